@@ -1,0 +1,5 @@
+#pragma once
+
+// Bessel function of the first kind: value = J0(x) for order 0, J1(x) for order 1; x >= 0.
+// Power series summed in double precision up to x = 30, two-term asymptotic form above.
+void BESS(const float& x, float& value, const int& order);

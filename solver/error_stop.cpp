@@ -1,0 +1,24 @@
+#include "error_stop.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+void error_stop(const std::string& message, StopStatus status) {
+    std::fflush(nullptr);  // keep every record written so far
+    std::fprintf(stderr, "terlfile: %s\n", message.c_str());
+    std::fflush(stderr);
+    std::_Exit(static_cast<int>(status));
+}
+
+void io_error_stop(const std::string& failure, int unit, const std::string& file) {
+    error_stop(failure + ", unit " + std::to_string(unit) + ", file \"" + file + "\"",
+               StopStatus::InputOutput);
+}
+
+void bounds_error_stop(const char* table, int subscript, int lower, int upper, int dimension) {
+    std::string where = dimension > 0 ? " in dimension " + std::to_string(dimension) : "";
+    error_stop("array bounds exceeded: subscript " + std::to_string(subscript) + where +
+                   " of table " + table + " is outside " + std::to_string(lower) + " to " +
+                   std::to_string(upper),
+               StopStatus::ArrayBounds);
+}
