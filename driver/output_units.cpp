@@ -1,0 +1,48 @@
+#include "output_units.hpp"
+
+#include "driver_tables.hpp"
+#include "error_stop.hpp"
+
+namespace {
+
+[[noreturn]] void report_write_stop() {
+    io_error_stop("error while writing", kReportUnit, kReportFile);
+}
+
+}  // namespace
+
+void open_report_unit(ReportUnit& report) {
+    report.started = false;
+    report.file = std::fopen(kReportFile, "a");  // creates it, keeps an old report for now
+    if (report.file == nullptr) {
+        io_error_stop("cannot open or create the file", kReportUnit, kReportFile);
+    }
+}
+
+void write_report_record(ReportUnit& report, const std::string& record) {
+    if (!report.started) {
+        report.file = std::freopen(kReportFile, "w", report.file);
+        if (report.file == nullptr) {
+            io_error_stop("cannot open the file for writing", kReportUnit, kReportFile);
+        }
+        report.started = true;
+    }
+    if (std::fputs(record.c_str(), report.file) == EOF || std::fputc('\n', report.file) == EOF ||
+        std::fflush(report.file) != 0) {
+        report_write_stop();
+    }
+}
+
+void write_console_record(const std::string& record) {
+    std::fputs(record.c_str(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void finish_output(ReportUnit& report) {
+    if (std::fflush(report.file) != 0 || std::ferror(report.file) != 0) report_write_stop();
+    if (std::fclose(report.file) != 0) report_write_stop();
+    report.file = nullptr;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        error_stop("error while writing to standard output", StopStatus::InputOutput);
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The report (unit 47, "TERLOMA.out") and the console, written record by record.
+
+#include <cstdio>
+#include <string>
+
+// The report file. It is opened (created when missing) at the start of the run but truncated
+// only when its first record is written, so a run that stops before that leaves an old report
+// as it was.
+struct ReportUnit {
+    std::FILE* file = nullptr;
+    bool started = false;
+};
+
+// Opens unit 47. Out: report. Stops with an input/output error when the file can be neither
+// opened nor created for writing.
+void open_report_unit(ReportUnit& report);
+
+// Writes one record and its line end to the report and flushes it. Stops with an input/output
+// error naming unit 47 when the write fails.
+void write_report_record(ReportUnit& report, const std::string& record);
+
+// Writes one record and its line end to standard output.
+void write_console_record(const std::string& record);
+
+// End of a run: flushes and closes the report and flushes standard output, stopping with an
+// input/output error if anything written was lost.
+void finish_output(ReportUnit& report);

@@ -1,0 +1,282 @@
+// End-to-end runs of the built program in fresh temporary folders.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_files.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSource = TERL_SOURCE_DIR;
+const fs::path kCases = kSource / "tests/driver/cases";
+const std::string kOldReport = "an old report\n";
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines, std::size_t first, std::size_t last) {
+    std::string text;
+    for (std::size_t i = first; i < last && i < lines.size(); ++i) text += lines[i] + "\n";
+    return text;
+}
+
+// A fresh folder for one run; `run` is the program's working directory, its console and
+// standard error go beside it.
+class RunFolder {
+public:
+    RunFolder() {
+        std::string pattern = (fs::temp_directory_path() / "terlfile-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        fs::create_directory(run_dir());
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    fs::path run_dir() const { return root_ / "run"; }
+    fs::path file(const char* name) const { return run_dir() / name; }
+
+    // Runs the program; stdout_target "" keeps its console in a file beside the folder.
+    int run(const std::string& stdout_target = "") {
+        const std::string out = stdout_target.empty() ? (root_ / "console").string() : stdout_target;
+        const std::string command = "cd '" + run_dir().string() + "' && '" TERLFILE_PROGRAM "' > '" +
+                                    out + "' 2> '" + (root_ / "stderr").string() + "' < /dev/null";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string console() const { return file_text(root_ / "console"); }
+    std::string errors() const { return file_text(root_ / "stderr"); }
+    std::string report() const { return file_text(file("TERLOMA.out")); }
+
+private:
+    fs::path root_;
+};
+
+std::string example_deck() { return file_text(kCases / "three-layer-dual/TERLOMA.in"); }
+std::string shipped_gauss() { return file_text(kSource / "examples/gauss.qua"); }
+
+// Lines first..last (from 1) of text replaced by `replacement` (whole lines, "" to drop them).
+std::string with_lines(const std::string& text, int first, int last, const std::string& replacement) {
+    const std::vector<std::string> lines = lines_of(text);
+    return joined(lines, 0, static_cast<std::size_t>(first - 1)) + replacement +
+           joined(lines, static_cast<std::size_t>(last), lines.size());
+}
+
+}  // namespace
+
+// Whole report, console, standard error and exit status against the files of each case
+// folder, checked by hand against the record layouts. Every run starts with an old report
+// in place, which a run that writes its echo replaces.
+TEST(Terlfile, CaseFolders) {
+    const char* cases[] = {
+        "three-layer-dual",  // the example deck: two interface points, dual wheel
+        "single-wheel",      // three layers, interface points on and off the axis
+        "five-layer",        // four interfaces, each met on the axis
+        "homogeneous",       // equal layers: the closed-form half-space
+        "dual-155",          // both wheels 155 mm from the points
+        "wheel-code-2.5",    // neither configuration: echo and heading only
+        "no-points",         // NP = 0: echo, wheel line and heading
+    };
+    for (const char* name : cases) {
+        const fs::path folder = kCases / name;
+        RunFolder run;
+        write_file(run.file("TERLOMA.in"), file_text(folder / "TERLOMA.in"));
+        write_file(run.file("gauss.qua"), shipped_gauss());
+        write_file(run.file("TERLOMA.out"), kOldReport);
+        const int status = run.run();
+        EXPECT_EQ(status, std::stoi(file_text(folder / "expected.status"))) << name;
+        EXPECT_EQ(run.report(), file_text(folder / "expected.out")) << name;
+        EXPECT_EQ(run.console(), file_text(folder / "expected.console")) << name;
+        EXPECT_EQ(run.errors(), "") << name;
+    }
+}
+
+// The shipped examples are the decks of the case folders of the same name.
+TEST(Terlfile, ExamplesMatchTheirCases) {
+    for (const char* name : {"three-layer-dual", "single-wheel", "five-layer"}) {
+        EXPECT_EQ(file_text(kSource / "examples" / name / "TERLOMA.in"),
+                  file_text(kCases / name / "TERLOMA.in"))
+            << name;
+    }
+}
+
+// Dual wheel with every point 155 mm from the first wheel: the second wheel is 155 mm away
+// too, so its console values repeat the first wheel's and every reported response is twice
+// the single-wheel one (to the four digits shown).
+TEST(Terlfile, DualWheelAt155IsTwiceTheSingleWheel) {
+    const std::string dual_deck = file_text(kCases / "dual-155/TERLOMA.in");
+    const int lines = static_cast<int>(lines_of(dual_deck).size());
+    RunFolder dual;
+    RunFolder single;
+    write_file(dual.file("TERLOMA.in"), dual_deck);
+    write_file(single.file("TERLOMA.in"), with_lines(dual_deck, lines, lines, "1\n"));
+    for (RunFolder* run : {&dual, &single}) {
+        write_file(run->file("gauss.qua"), shipped_gauss());
+        ASSERT_EQ(run->run(), 0);
+    }
+    const std::vector<std::string> console = lines_of(dual.console());
+    const std::size_t echo = 6;
+    const std::size_t half = (console.size() - echo) / 2;
+    ASSERT_GT(half, 0u);
+    EXPECT_EQ(joined(console, echo, echo + half), joined(console, echo + half, console.size()));
+
+    const std::vector<std::string> dual_rows = lines_of(dual.report());
+    const std::vector<std::string> single_rows = lines_of(single.report());
+    ASSERT_EQ(dual_rows.size(), single_rows.size());
+    for (std::size_t row = 9; row < dual_rows.size(); ++row) {
+        EXPECT_EQ(dual_rows[row].substr(0, 16), single_rows[row].substr(0, 16));
+        for (std::size_t field = 16; field < 104; field += 11) {
+            const double twice = std::stod(dual_rows[row].substr(field, 11));
+            const double once = std::stod(single_rows[row].substr(field, 11));
+            // The last shown digit of each value is rounded: half a unit of it each.
+            const double unit = std::abs(twice) * 1e-3;
+            EXPECT_NEAR(twice, 2.0 * once, unit) << "row " << row + 1 << ", column " << field + 1;
+        }
+    }
+}
+
+// Failures and refusals on variants of the example deck and the shipped table. "Old": the run
+// stops before its first record, the old report stays as it was and the console is empty.
+// "Echo": the report and the console hold the six echo records.
+TEST(Terlfile, FailuresAndRefusals) {
+    enum class Report { Old, Echo };
+    enum class File { Deck, Gauss };
+    const std::string fifteen_points = [] {
+        std::string text = "15\n";
+        for (int i = 1; i <= 14; ++i) text += "50 " + std::to_string(10 * i) + "\n";
+        return text + "100 0\n2\n";
+    }();
+    const struct {
+        const char* what;
+        File file;
+        int first, last;  // lines replaced
+        std::string replacement;
+        int status;
+        std::string message;
+        Report report;
+    } cases[] = {
+        {"layer count", File::Deck, 1, 1, "6\n", 3,
+         "NL = 6 is outside the range 2 to 5, file \"TERLOMA.in\"", Report::Old},
+        {"modulus", File::Deck, 2, 2, "3000 0 50\n", 3,
+         "E(2) = 0 is outside the range E > 0 MPa, file \"TERLOMA.in\"", Report::Old},
+        {"Poisson's ratio", File::Deck, 3, 3, "0.35 0.6 0.40\n", 3,
+         "PR(2) = 0.6 is outside the range -1 < PR <= 0.5, file \"TERLOMA.in\"", Report::Old},
+        {"thickness", File::Deck, 4, 4, "100 -250\n", 3,
+         "H(2) = -250 is outside the range H > 0 mm, file \"TERLOMA.in\"", Report::Old},
+        {"load", File::Deck, 5, 5, "0 0.8\n", 3,
+         "LOAD = 0 is outside the range LOAD > 0 N, file \"TERLOMA.in\"", Report::Old},
+        {"pressure", File::Deck, 5, 5, "40000 -0.8\n", 3,
+         "Q = -0.8 is outside the range Q > 0 MPa, file \"TERLOMA.in\"", Report::Old},
+        {"not a finite number", File::Deck, 2, 2, "3000 NaN 50\n", 2,
+         "input conversion error: \"NaN\" is not a finite real number (item E(2)), unit 1, "
+         "file \"TERLOMA.in\"",
+         Report::Old},
+        {"point count", File::Deck, 6, 6, "51\n", 3,
+         "NP = 51 is outside the range 0 to 50, file \"TERLOMA.in\"", Report::Echo},
+        {"integer written as real", File::Deck, 6, 6, "2.0\n", 2,
+         "input conversion error: \"2.0\" is not an integer (item NP), unit 1, file "
+         "\"TERLOMA.in\"",
+         Report::Echo},
+        {"negative depth", File::Deck, 7, 7, "-100 0\n", 3,
+         "ZLIST(1) = -100 is outside the range ZLIST >= 0 mm, file \"TERLOMA.in\"", Report::Echo},
+        {"negative distance", File::Deck, 8, 8, "350 -155\n", 3,
+         "RLIST(2) = -155 is outside the range RLIST >= 0 mm, file \"TERLOMA.in\"", Report::Echo},
+        {"too many result rows", File::Deck, 6, 9, fifteen_points, 3,
+         "result rows = 32 is outside the limit of 30 rows (the row-kind list), file "
+         "\"TERLOMA.in\"",
+         Report::Echo},
+        {"deck ends after the load line", File::Deck, 6, 9, "", 2,
+         "end of file while reading, unit 1, file \"TERLOMA.in\"", Report::Echo},
+        {"odd Gauss node count", File::Gauss, 1, 1, "7\n", 3,
+         "NG(1) = 7 is outside the even counts 2 to 10, file \"gauss.qua\"", Report::Old},
+        {"Gauss table of two blocks", File::Gauss, 13, 18, "", 2,
+         "end of file while reading, unit 27, file \"gauss.qua\"", Report::Old},
+    };
+    const std::vector<std::string> expected_report =
+        lines_of(file_text(kCases / "three-layer-dual/expected.out"));
+    const std::string echo = joined(expected_report, 0, 6);
+    for (const auto& c : cases) {
+        RunFolder run;
+        const bool deck = c.file == File::Deck;
+        write_file(run.file("TERLOMA.in"),
+                   deck ? with_lines(example_deck(), c.first, c.last, c.replacement) : example_deck());
+        write_file(run.file("gauss.qua"), deck ? shipped_gauss()
+                                               : with_lines(shipped_gauss(), c.first, c.last,
+                                                            c.replacement));
+        write_file(run.file("TERLOMA.out"), kOldReport);
+        EXPECT_EQ(run.run(), c.status) << c.what;
+        EXPECT_EQ(run.errors(), "terlfile: " + c.message + "\n") << c.what;
+        EXPECT_EQ(run.report(), c.report == Report::Old ? kOldReport : echo) << c.what;
+        EXPECT_EQ(run.console(), c.report == Report::Old ? "" : echo) << c.what;
+    }
+}
+
+// Missing input files are created empty and then meet the end of the file, the table first.
+TEST(Terlfile, MissingInputFiles) {
+    {
+        RunFolder run;
+        write_file(run.file("TERLOMA.in"), example_deck());
+        write_file(run.file("TERLOMA.out"), kOldReport);
+        EXPECT_EQ(run.run(), 2);
+        EXPECT_EQ(run.errors(), "terlfile: end of file while reading, unit 27, file \"gauss.qua\"\n");
+        EXPECT_TRUE(fs::exists(run.file("gauss.qua")));
+        EXPECT_EQ(fs::file_size(run.file("gauss.qua")), 0u);
+        EXPECT_EQ(run.report(), kOldReport);
+        EXPECT_EQ(file_text(run.file("TERLOMA.in")), example_deck());
+    }
+    {
+        RunFolder run;
+        write_file(run.file("gauss.qua"), shipped_gauss());
+        EXPECT_EQ(run.run(), 2);
+        EXPECT_EQ(run.errors(), "terlfile: end of file while reading, unit 1, file \"TERLOMA.in\"\n");
+        EXPECT_EQ(fs::file_size(run.file("TERLOMA.in")), 0u);
+        EXPECT_EQ(run.report(), "");  // created at the start, never written
+    }
+}
+
+// A report that cannot be written never ends with status 0: a full device, a report name
+// that is a folder; and a console that cannot be written.
+TEST(Terlfile, UnwritableOutput) {
+    {
+        RunFolder run;
+        write_file(run.file("TERLOMA.in"), example_deck());
+        write_file(run.file("gauss.qua"), shipped_gauss());
+        fs::create_symlink("/dev/full", run.file("TERLOMA.out"));
+        EXPECT_EQ(run.run(), 2);
+        EXPECT_EQ(run.errors(), "terlfile: error while writing, unit 47, file \"TERLOMA.out\"\n");
+        EXPECT_EQ(run.console(), "");
+    }
+    {
+        RunFolder run;
+        write_file(run.file("TERLOMA.in"), example_deck());
+        write_file(run.file("gauss.qua"), shipped_gauss());
+        fs::create_directory(run.file("TERLOMA.out"));
+        EXPECT_EQ(run.run(), 2);
+        EXPECT_EQ(run.errors(),
+                  "terlfile: cannot open or create the file, unit 47, file \"TERLOMA.out\"\n");
+        EXPECT_EQ(run.console(), "");
+    }
+    {
+        RunFolder run;
+        write_file(run.file("TERLOMA.in"), example_deck());
+        write_file(run.file("gauss.qua"), shipped_gauss());
+        EXPECT_EQ(run.run("/dev/full"), 2);
+        EXPECT_EQ(run.errors(), "terlfile: error while writing to standard output\n");
+        EXPECT_EQ(run.report(), file_text(kCases / "three-layer-dual/expected.out"));
+    }
+}
