@@ -1,1 +1,215 @@
-// placeholder
+#include "FINAL.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "ABCD.hpp"
+#include "BESS.hpp"
+#include "ROOTS.hpp"
+#include "field_format.hpp"
+
+namespace {
+
+constexpr int kRefined = 2 * (kBreakPoints - 1);  // break points 1..159 and their midpoints
+constexpr int kIntervals = kRefined - 1;
+constexpr int kUsedGaussSets = 3;
+
+constexpr float kDepthLimit = 7.0f;      // a pass ends once zeta * m reaches this
+constexpr float kSurfaceLimit = 150.0f;  // ... or, near the surface, once m reaches this
+constexpr float kNearSurface = 0.045f;
+
+using Refined = FixedTable<float, kRefined>;
+
+// Work storage, one set for the whole program, rebuilt on every call.
+BreakPoints bp1("bp1");
+BreakPoints bp2("bp2");
+Refined fine1("fine1");
+Refined fine2("fine2");
+LayerConstants A("A");
+LayerConstants B("B");
+LayerConstants C("C");
+LayerConstants D("D");
+
+void refine(const BreakPoints& bp, Refined& fine) {
+    for (int i = 1; i <= kBreakPoints - 1; ++i) {
+        fine(2 * i - 1) = bp(i);
+        fine(2 * i) = float((double(bp(i)) + double(bp(i + 1))) * 0.5);
+    }
+}
+
+int gauss_set(int interval) { return interval <= 2 ? 1 : interval <= 4 ? 2 : 3; }
+
+// Beyond this x the growing exponential is not used (see exponentials()).
+constexpr float kGrowingLimit = 42.5f;
+
+// The two exponentials at x = m * zeta, as single-precision values. A point of layer j lies
+// above the layer's bottom face, so x > 42.5 means 2 m lam(j) > 85: the decay factor of
+// that face is at its exp(-85) floor, the stored A and C of the layer are an artefact of
+// the floor, and the exact growing terms are below exp(-x) < 4e-19 times the scale of
+// the constants, like the decaying ones at the same point. Multiplied by
+// exp(x) that artefact grows without bound (and exp(x) itself leaves single precision
+// from x = 88.7 on), so far down the growing terms are dropped. The bottom layer has
+// A = C = 0, so points there are not affected at all.
+struct Exponentials {
+    float plus;
+    float minus;
+};
+
+Exponentials exponentials(float x) {
+    const float plus = x <= kGrowingLimit ? float(std::exp(double(x))) : 0.0f;
+    const float minus = float(std::exp(-double(x)));
+    return {plus, minus};
+}
+
+// Far below the surface of very thick layers with a small contact radius the decay
+// factors sit at their exp(-85) floor, the layer system gets subnormal entries and its
+// single-precision solution can overflow. A quadrature point whose kernels are then not
+// finite contributes nothing rather than turning every result into NaN.
+template <int N>
+bool all_finite(const double (&kernel)[N]) {
+    for (double k : kernel) {
+        if (!std::isfinite(k)) return false;
+    }
+    return true;
+}
+
+// Adds to each integral its Gauss-Legendre sums over the intervals of one refined list,
+// from m = 0 until the truncation rule holds after an interval. kernels_at(m, kernel)
+// evaluates the pass's kernels at one quadrature point.
+template <int N, typename KernelsAt>
+void integrate(const Refined& fine, float zeta, const GaussTable& XG, const GaussTable& WG,
+               const GaussCounts& NG, float (&integral)[N], KernelsAt kernels_at) {
+    float m = 0.0f;  // the last quadrature point, which the truncation rule tests
+    for (int k = 1; k <= kIntervals; ++k) {
+        const float lower = fine(k);
+        const float upper = fine(k + 1);
+        const float half = float((double(upper) - double(lower)) * 0.5);
+        const float mid = float((double(lower) + double(upper)) * 0.5);
+        const int g = gauss_set(k);
+        float partial[N] = {};
+        for (int node = 1; node <= NG(g); ++node) {
+            m = float(double(half) * double(XG(node, g)) + double(mid));
+            double kernel[N];
+            kernels_at(m, kernel);
+            if (!all_finite(kernel)) continue;
+            const double w = WG(node, g);
+            for (int j = 0; j < N; ++j) partial[j] = float(double(partial[j]) + w * kernel[j]);
+        }
+        for (int j = 0; j < N; ++j) {
+            integral[j] = float(double(integral[j]) + double(half) * double(partial[j]));
+        }
+        if (double(zeta) * double(m) >= double(kDepthLimit)) return;
+        if (m >= kSurfaceLimit && zeta <= kNearSurface) return;
+    }
+}
+
+}  // namespace
+
+void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const LayerTable& E,
+           const LayerTable& PR, const LayerTable& H, const float& RADIUS, const float& Q,
+           const GaussTable& XG, const GaussTable& WG, const GaussCounts& NG, const int& BOND,
+           const int& IROW, ResultTable& RES) {
+    // Subscript limits that must stop the run before anything is written.
+    if (LAY < 1 || LAY > kSolverLayers) bounds_error_stop(A.name(), LAY, 1, kSolverLayers);
+    for (int g = 1; g <= kUsedGaussSets; ++g) {
+        if (NG(g) > kGaussNodes) bounds_error_stop(XG.name(), NG(g), 1, kGaussNodes, 1);
+    }
+
+    const float rho = float(double(R) / double(RADIUS));
+    const float zeta = float(double(Z) / double(RADIUS));
+    const float mu = PR(LAY);
+    const float el = E(LAY);
+    const double nu = mu;
+
+    ROOTS(rho, bp1, 1);
+    ROOTS(rho, bp2, 2);
+    refine(bp1, fine1);
+    refine(bp2, fine2);
+    for (int i = 1; i <= kSolverLayers; ++i) {
+        A(i) = 0.0f;
+        B(i) = 0.0f;
+        C(i) = 0.0f;
+        D(i) = 0.0f;
+    }
+
+    // Pass 1: the kernels with J0(rho m) J1(m): I1 to I4.
+    float pass1[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    integrate(fine1, zeta, XG, WG, NG, pass1, [&](float m, double (&kernel)[4]) {
+        ABCD(m, PR, E, NL, H, RADIUS, A, B, C, D, BOND);
+        const float rm = float(double(rho) * double(m));
+        float j0r = 0.0f;
+        float j1m = 0.0f;
+        BESS(rm, j0r, 0);
+        BESS(m, j1m, 1);
+        const float x = float(double(m) * double(zeta));
+        const Exponentials ex = exponentials(x);
+
+        const double md = m, xd = x;
+        const double a = A(LAY), b = B(LAY), c = C(LAY), d = D(LAY);
+        const double k0 = rho == 0.0f ? double(j1m) : double(j0r) * double(j1m);
+        kernel[0] = k0 * md *
+                    (ex.plus * (md * a + (xd - 1.0 + 2.0 * nu) * c) +
+                     ex.minus * (md * b + (xd + 1.0 - 2.0 * nu) * d));
+        kernel[1] = k0 * md *
+                    (ex.plus * (md * a + (xd + 1.0 + 2.0 * nu) * c) +
+                     ex.minus * (md * b + (xd - 1.0 - 2.0 * nu) * d));
+        kernel[2] = k0 * md * (ex.plus * c - ex.minus * d);
+        kernel[3] = k0 * (ex.plus * (md * a + (xd - 2.0 + 4.0 * nu) * c) -
+                          ex.minus * (md * b + (xd + 2.0 - 4.0 * nu) * d));
+    });
+
+    // Pass 2: the kernels with J1(rho m) J1(m): I5 and I6.
+    float pass2[2] = {0.0f, 0.0f};
+    integrate(fine2, zeta, XG, WG, NG, pass2, [&](float m, double (&kernel)[2]) {
+        ABCD(m, PR, E, NL, H, RADIUS, A, B, C, D, BOND);
+        const float rm = float(double(rho) * double(m));
+        float j1m = 0.0f;
+        float j1r = 0.0f;
+        BESS(m, j1m, 1);
+        BESS(rm, j1r, 1);
+        const float x = float(double(m) * double(zeta));
+        const Exponentials ex = exponentials(x);
+
+        const double md = m, xd = x;
+        const double a = A(LAY), b = B(LAY), c = C(LAY), d = D(LAY);
+        // J1(rho m) / (rho m) tends to 1/2 as rho m goes to 0.
+        const double j1r_over = rm == 0.0f ? 0.5 : double(j1r) / double(rm);
+        kernel[0] = j1r_over * double(j1m) * md *
+                    (ex.plus * (md * a + (xd + 1.0) * c) + ex.minus * (md * b + (xd - 1.0) * d));
+        kernel[1] = rho == 0.0f ? 0.0
+                                : double(j1r) * double(j1m) * md *
+                                      (ex.plus * (md * a + (xd + 2.0 * nu) * c) -
+                                       ex.minus * (md * b + (xd - 2.0 * nu) * d));
+    });
+    const float i1 = pass1[0], i2 = pass1[1], i3 = pass1[2], i4 = pass1[3];
+    const float i5 = pass2[0], i6 = pass2[1];
+
+    const double q = Q;
+    const float sigma_z = float(-q * double(i1));
+    const float sigma_r = float(q * double(i2) - q * double(i5));
+    const float sigma_t = float(2.0 * nu * q * double(i3) + q * double(i5));
+    const float tao_rz = float(q * double(i6));
+    const float disp_z = float(-(1.0 + nu) / double(el) * q * double(RADIUS) * double(i4));
+
+    const double sz = sigma_z, st = sigma_t, sr = sigma_r, e = el;
+    const float ep_z = float((sz - nu * sr - nu * st) / e);
+    const float ep_t = float((st - nu * sz - nu * sr) / e);
+    const float ep_r = float((sr - nu * st - nu * sz) / e);
+
+    std::printf(" Sigma Z value=%s\n", format_free_real(sigma_z).c_str());
+    std::printf(" Sigma T value=%s\n", format_free_real(sigma_t).c_str());
+    std::printf(" Sigma R value=%s\n", format_free_real(sigma_r).c_str());
+    std::printf(" Disp  Z value=%s\n", format_free_real(disp_z).c_str());
+    std::printf(" Tao  RZ value=%s\n", format_free_real(tao_rz).c_str());
+
+    RES(IROW, 1) = Z;
+    RES(IROW, 2) = R;
+    RES(IROW, 3) = sigma_z;
+    RES(IROW, 4) = sigma_t;
+    RES(IROW, 5) = sigma_r;
+    RES(IROW, 6) = tao_rz;
+    RES(IROW, 7) = disp_z;
+    RES(IROW, 8) = ep_z;
+    RES(IROW, 9) = ep_t;
+    RES(IROW, 10) = ep_r;
+}

@@ -6,7 +6,8 @@ void BESROT(BesselZeros& zj0, BesselZeros& zj1);
 
 // 160 ascending break points for the relative radial offset rho (>= 0): mode 1 merges the zeros
 // of J0(rho m) with those of J1(m); any other mode merges the zeros of J1(m) with those of
-// J1(rho m). bp(1) = 0 is the only zero.
+// J1(rho m). bp(1) = 0 is the only zero. A mode other than 1 gives 159 values; bp(160)
+// repeats bp(159).
 void ROOTS(const float& rho, BreakPoints& bp, const int& mode);
 
 // Sorts vals(1..nvals) ascending in place (bubble sort, every pass run).

@@ -1,0 +1,105 @@
+// Cost of one FINAL evaluation: 2 and 5 layers, at the surface, at mid-depth and deep, on
+// the axis and off it.
+//   build-solver/bench/solver_bench [--benchmark_filter=...]
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "FINAL.hpp"
+
+namespace {
+
+// Sets 1 to 3 with 10 Gauss-Legendre nodes each (Newton on P_10), stored as the quadrature
+// table reader stores them.
+void fill_gauss(GaussTable& XG, GaussTable& WG, GaussCounts& NG) {
+    constexpr int n = kGaussNodes;
+    const long double pi = 3.141592653589793238462643383279502884L;
+    for (int set = 1; set <= 3; ++set) {
+        NG(set) = n;
+        for (int j = 1; j <= n / 2; ++j) {
+            long double x = -std::cos(pi * (j - 0.25L) / (n + 0.5L));
+            long double dp = 0.0L;
+            for (int it = 0; it < 50; ++it) {
+                long double p0 = 1.0L, p1 = x;
+                for (int k = 2; k <= n; ++k) {
+                    const long double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+                    p0 = p1;
+                    p1 = p2;
+                }
+                dp = n * (x * p1 - p0) / (x * x - 1.0L);
+                x -= p1 / dp;
+            }
+            const long double w = 2.0L / ((1.0L - x * x) * dp * dp);
+            XG(j, set) = float(x);
+            WG(j, set) = float(w);
+            XG(n + 1 - j, set) = -float(x);
+            WG(n + 1 - j, set) = float(w);
+        }
+    }
+}
+
+struct Structure {
+    int nl;
+    float e[5], pr[5], h[4];
+};
+
+const Structure kTwoLayers{2, {3000, 100}, {0.35f, 0.40f}, {200}};
+const Structure kFiveLayers{5, {5000, 2000, 500, 200, 50}, {0.35f, 0.35f, 0.40f, 0.40f, 0.45f}, {100, 150, 200, 300}};
+
+// args: layers (2 or 5), depth (0 surface, 1 mid-depth, 2 deep), R in mm.
+void BM_Final(benchmark::State& state) {
+    const Structure& s = state.range(0) == 2 ? kTwoLayers : kFiveLayers;
+    GaussTable XG("XG"), WG("WG");
+    GaussCounts NG("NG");
+    fill_gauss(XG, WG, NG);
+    LayerTable E("E"), PR("PR"), H("H");
+    for (int i = 1; i <= s.nl; ++i) {
+        E(i) = s.e[i - 1];
+        PR(i) = s.pr[i - 1];
+    }
+    float total = 0.0f;
+    for (int i = 1; i < s.nl; ++i) {
+        H(i) = s.h[i - 1];
+        total += H(i);
+    }
+    // Surface; half-way down the layered part (inside layer 1 of the two-layer structure,
+    // layer 3 of the five-layer one); two metres down in the subgrade.
+    const float depths[] = {0.0f, 0.5f * total, 2000.0f};
+    const int layers[] = {1, s.nl == 2 ? 1 : 3, s.nl};
+    const float z = depths[state.range(1)];
+    const int lay = layers[state.range(1)];
+    const float r = float(state.range(2));
+    const float radius = 126.15663f, q = 0.8f;
+    const int nl = s.nl, bond = 2, irow = 1;
+    ResultTable RES("RES");
+    for (auto _ : state) {
+        FINAL(z, r, lay, nl, E, PR, H, radius, q, XG, WG, NG, bond, irow, RES);
+        benchmark::DoNotOptimize(RES(irow, 3));
+    }
+    state.SetLabel(std::string(s.nl == 2 ? "2 layers" : "5 layers") + ", Z " + std::to_string(int(z)) +
+                   " mm, R " + std::to_string(int(r)) + " mm");
+}
+
+BENCHMARK(BM_Final)
+    ->ArgNames({"layers", "depth", "R"})
+    ->ArgsProduct({{2, 5}, {0, 1, 2}, {0, 300}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    reporter.SetOutputStream(&std::cerr);
+    reporter.SetErrorStream(&std::cerr);
+    // Each call of FINAL writes five console lines; they would swamp the results.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
