@@ -1,6 +1,9 @@
 // Cost of one FINAL evaluation: 2 and 5 layers, at the surface, at mid-depth and deep, on
-// the axis and off it.
-//   build-solver/bench/solver_bench [--benchmark_filter=...]
+// the axis and off it; with nothing remembered (a point at a new radial offset) and with the
+// values of an earlier point at the same offset remembered. solver_bench_reference is the
+// same program on the straightforward FINAL (the remembered flag has no effect there).
+//   build/bench/solver_bench [--benchmark_filter=...]
+//   build/bench/solver_bench_reference
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "FINAL.hpp"
+#include "layer_constant_cache.hpp"
 
 namespace {
 
@@ -76,17 +80,25 @@ void BM_Final(benchmark::State& state) {
     const float radius = 126.15663f, q = 0.8f;
     const int nl = s.nl, bond = 2, irow = 1;
     ResultTable RES("RES");
+    const bool remembered = state.range(3) == 1;
+    forget_layer_constants();
     for (auto _ : state) {
+        if (!remembered) {  // every call starts with nothing remembered, as a new offset does
+            state.PauseTiming();
+            forget_layer_constants();
+            state.ResumeTiming();
+        }
         FINAL(z, r, lay, nl, E, PR, H, radius, q, XG, WG, NG, bond, irow, RES);
         benchmark::DoNotOptimize(RES(irow, 3));
     }
     state.SetLabel(std::string(s.nl == 2 ? "2 layers" : "5 layers") + ", Z " + std::to_string(int(z)) +
-                   " mm, R " + std::to_string(int(r)) + " mm");
+                   " mm, R " + std::to_string(int(r)) + " mm" +
+                   (remembered ? ", values remembered" : ""));
 }
 
 BENCHMARK(BM_Final)
-    ->ArgNames({"layers", "depth", "R"})
-    ->ArgsProduct({{2, 5}, {0, 1, 2}, {0, 300}})
+    ->ArgNames({"layers", "depth", "R", "remembered"})
+    ->ArgsProduct({{2, 5}, {0, 1, 2}, {0, 300}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "FINAL.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "ABCD.hpp"
 #include "BESS.hpp"
 #include "ROOTS.hpp"
 #include "field_format.hpp"
+#include "layer_constant_cache.hpp"
 
 namespace {
 
@@ -29,6 +32,23 @@ LayerConstants A("A");
 LayerConstants B("B");
 LayerConstants C("C");
 LayerConstants D("D");
+
+#ifdef TERL_REFERENCE_SOLVER
+// The straightforward evaluation, kept as the reference for the fast one: ABCD (a full
+// inversion by MATIN) and BESS anew at every quadrature point, nothing remembered.
+constexpr bool kRememberValues = false;
+#else
+// Layer constants by the solve-only elimination, and constants and Bessel values already
+// computed in this run taken from memory: the same numbers, much sooner.
+constexpr bool kRememberValues = true;
+#endif
+
+float bessel(float x, int order) {
+    if constexpr (kRememberValues) return bessel_at(x, order);
+    float value = 0.0f;
+    BESS(x, value, order);
+    return value;
+}
 
 void refine(const BreakPoints& bp, Refined& fine) {
     for (int i = 1; i <= kBreakPoints - 1; ++i) {
@@ -121,10 +141,32 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
     const float el = E(LAY);
     const double nu = mu;
 
-    ROOTS(rho, bp1, 1);
-    ROOTS(rho, bp2, 2);
-    refine(bp1, fine1);
-    refine(bp2, fine2);
+    if constexpr (kRememberValues) use_layer_table(NL, E, PR, H, RADIUS, BOND);
+    // The constants of layer LAY at one quadrature point.
+    struct Constants {
+        double a, b, c, d;
+    };
+    const auto constants_at = [&](float m) -> Constants {
+        if constexpr (kRememberValues) {
+            const LayerConstantsAtM& k = layer_constants_at(m);
+            return {k.A[LAY - 1], k.B[LAY - 1], k.C[LAY - 1], k.D[LAY - 1]};
+        }
+        ABCD(m, PR, E, NL, H, RADIUS, A, B, C, D, BOND);
+        return {A(LAY), B(LAY), C(LAY), D(LAY)};
+    };
+
+    // The refined lists depend on rho alone; the fast form keeps those of the last offset.
+    static float lists_rho = 0.0f;
+    static bool lists_made = false;
+    if (!kRememberValues || !lists_made || std::bit_cast<std::uint32_t>(rho) !=
+                                                  std::bit_cast<std::uint32_t>(lists_rho)) {
+        ROOTS(rho, bp1, 1);
+        ROOTS(rho, bp2, 2);
+        refine(bp1, fine1);
+        refine(bp2, fine2);
+        lists_rho = rho;
+        lists_made = true;
+    }
     for (int i = 1; i <= kSolverLayers; ++i) {
         A(i) = 0.0f;
         B(i) = 0.0f;
@@ -135,17 +177,15 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
     // Pass 1: the kernels with J0(rho m) J1(m): I1 to I4.
     float pass1[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     integrate(fine1, zeta, XG, WG, NG, pass1, [&](float m, double (&kernel)[4]) {
-        ABCD(m, PR, E, NL, H, RADIUS, A, B, C, D, BOND);
+        const Constants k = constants_at(m);
         const float rm = float(double(rho) * double(m));
-        float j0r = 0.0f;
-        float j1m = 0.0f;
-        BESS(rm, j0r, 0);
-        BESS(m, j1m, 1);
+        const float j0r = bessel(rm, 0);
+        const float j1m = bessel(m, 1);
         const float x = float(double(m) * double(zeta));
         const Exponentials ex = exponentials(x);
 
         const double md = m, xd = x;
-        const double a = A(LAY), b = B(LAY), c = C(LAY), d = D(LAY);
+        const double a = k.a, b = k.b, c = k.c, d = k.d;
         const double k0 = rho == 0.0f ? double(j1m) : double(j0r) * double(j1m);
         kernel[0] = k0 * md *
                     (ex.plus * (md * a + (xd - 1.0 + 2.0 * nu) * c) +
@@ -161,17 +201,15 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
     // Pass 2: the kernels with J1(rho m) J1(m): I5 and I6.
     float pass2[2] = {0.0f, 0.0f};
     integrate(fine2, zeta, XG, WG, NG, pass2, [&](float m, double (&kernel)[2]) {
-        ABCD(m, PR, E, NL, H, RADIUS, A, B, C, D, BOND);
+        const Constants k = constants_at(m);
         const float rm = float(double(rho) * double(m));
-        float j1m = 0.0f;
-        float j1r = 0.0f;
-        BESS(m, j1m, 1);
-        BESS(rm, j1r, 1);
+        const float j1m = bessel(m, 1);
+        const float j1r = bessel(rm, 1);
         const float x = float(double(m) * double(zeta));
         const Exponentials ex = exponentials(x);
 
         const double md = m, xd = x;
-        const double a = A(LAY), b = B(LAY), c = C(LAY), d = D(LAY);
+        const double a = k.a, b = k.b, c = k.c, d = k.d;
         // J1(rho m) / (rho m) tends to 1/2 as rho m goes to 0.
         const double j1r_over = rm == 0.0f ? 0.5 : double(j1r) / double(rm);
         kernel[0] = j1r_over * double(j1m) * md *

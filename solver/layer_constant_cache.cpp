@@ -1,0 +1,135 @@
+#include "layer_constant_cache.hpp"
+
+#include <bit>
+#include <cstring>
+
+#include "BESS.hpp"
+#include "fast_ABCD.hpp"
+
+namespace {
+
+// Remembered values sit one after another in a pool (so a run touches only the memory it
+// fills), found through a hash index of pool positions. A full pool starts again empty.
+constexpr int kIndexBits = 17;
+constexpr std::uint32_t kIndexSize = 1u << kIndexBits;
+constexpr std::uint32_t kPoolSize = kIndexSize / 2;  // the index stays at most half full
+
+// Open addressing over the index: 0 is an empty place, otherwise pool position + 1.
+template <typename Entry>
+struct Memory {
+    std::uint32_t index[kIndexSize];
+    Entry pool[kPoolSize];
+    std::uint32_t used = 0;
+
+    void clear() {
+        std::memset(index, 0, sizeof index);
+        used = 0;
+    }
+
+    // The entry for key, or nullptr with place set to where a new one goes.
+    template <typename Same>
+    Entry* find(std::uint32_t key, Same same, std::uint32_t& place) {
+        // Fibonacci hashing: neighbouring floats spread over the index.
+        place = (key * 2654435769u) >> (32 - kIndexBits);
+        while (index[place] != 0) {
+            Entry& entry = pool[index[place] - 1];
+            if (same(entry)) return &entry;
+            place = (place + 1) & (kIndexSize - 1);
+        }
+        return nullptr;
+    }
+
+    Entry& add(std::uint32_t& place, std::uint32_t key, auto same) {
+        if (used == kPoolSize) {
+            clear();
+            find(key, same, place);
+        }
+        index[place] = ++used;
+        return pool[used - 1];
+    }
+};
+
+struct ConstantsEntry {
+    std::uint32_t m_bits;
+    LayerConstantsAtM constants;
+};
+
+struct BesselEntry {
+    std::uint32_t x_bits;
+    int order;
+    float value;
+};
+
+// The layer table the remembered constants belong to.
+struct LayerKey {
+    int nl = 0;
+    int bond = 0;
+    float e[kSolverLayers] = {};
+    float pr[kSolverLayers] = {};
+    float h[kSolverLayers] = {};
+    float radius = 0.0f;
+};
+
+// Work storage of the whole run.
+Memory<ConstantsEntry> constants_memory;
+Memory<BesselEntry> bessel_memory;
+LayerKey current;
+LayerTable key_pr("PR"), key_e("E"), key_h("H");  // the current table, as ABCD reads it
+
+}  // namespace
+
+void use_layer_table(const int& NL, const LayerTable& E, const LayerTable& PR,
+                     const LayerTable& H, const float& RADIUS, const int& BOND) {
+    LayerKey key;
+    key.nl = NL;
+    key.bond = BOND;
+    const int layers = NL < kSolverLayers ? NL : kSolverLayers;
+    for (int i = 1; i <= layers; ++i) {
+        key.e[i - 1] = E(i);
+        key.pr[i - 1] = PR(i);
+        if (i < NL) key.h[i - 1] = H(i);
+    }
+    key.radius = RADIUS;
+    // Bit patterns, not values: 0 and -0 differ, and a NaN is never equal to itself.
+    if (std::memcmp(&key, &current, sizeof key) == 0) return;
+    current = key;
+    for (int i = 1; i <= kLayerCapacity; ++i) {
+        key_e(i) = E(i);
+        key_pr(i) = PR(i);
+        key_h(i) = H(i);
+    }
+    constants_memory.clear();
+}
+
+const LayerConstantsAtM& layer_constants_at(const float& m) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(m);
+    const auto same = [bits](const ConstantsEntry& entry) { return entry.m_bits == bits; };
+    std::uint32_t place = 0;
+    if (ConstantsEntry* found = constants_memory.find(bits, same, place)) return found->constants;
+    ConstantsEntry& entry = constants_memory.add(place, bits, same);
+    entry.m_bits = bits;
+    fast_ABCD(m, key_pr, key_e, current.nl, key_h, current.radius, entry.constants,
+              current.bond);
+    return entry.constants;
+}
+
+float bessel_at(const float& x, const int& order) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+    const std::uint32_t key = bits ^ std::uint32_t(order) * 0x9e3779b9u;
+    const auto same = [bits, order](const BesselEntry& entry) {
+        return entry.x_bits == bits && entry.order == order;
+    };
+    std::uint32_t place = 0;
+    if (BesselEntry* found = bessel_memory.find(key, same, place)) return found->value;
+    BesselEntry& entry = bessel_memory.add(place, key, same);
+    entry.x_bits = bits;
+    entry.order = order;
+    BESS(x, entry.value, order);
+    return entry.value;
+}
+
+void forget_layer_constants() {
+    constants_memory.clear();
+    bessel_memory.clear();
+    current = LayerKey{};
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Memory of the layer constants and Bessel values already computed in this run. Every point
+// meets the same quadrature points m when it has the same radial offset (the Gauss table and
+// the offset fix them), so points at other depths on the same offset, both evaluations of an
+// interface point and both wheels of a point midway between them need the same constants.
+// A remembered value is the value the routine returned for the same arguments, so results are
+// exactly those of a fresh computation. Fixed storage; an entry is overwritten when another
+// argument needs its slot.
+
+#include <cstdint>
+
+#include "solver_tables.hpp"
+
+struct LayerConstantsAtM {
+    float A[kSolverLayers];
+    float B[kSolverLayers];
+    float C[kSolverLayers];
+    float D[kSolverLayers];
+};
+
+// Makes the remembered layer constants belong to this layer table and contact radius:
+// anything remembered for other values is forgotten.
+void use_layer_table(const int& NL, const LayerTable& E, const LayerTable& PR,
+                     const LayerTable& H, const float& RADIUS, const int& BOND);
+
+// The constants of every layer at m for the layer table of the last use_layer_table call,
+// computed (fast solve) when not remembered.
+const LayerConstantsAtM& layer_constants_at(const float& m);
+
+// J0(x) (order 0) or J1(x) (order 1), as BESS gives it, computed when not remembered.
+float bessel_at(const float& x, const int& order);
+
+// Forgets everything (for measurements of the cost without remembered values).
+void forget_layer_constants();

@@ -1,0 +1,145 @@
+// The program on the fast FINAL and the program on the straightforward FINAL write the same
+// report and the same console text, byte for byte, for every shipped deck and random decks.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef TERL_SANITIZED
+constexpr int kRandomDecks = 6;  // the sanitizers slow the straightforward program down a lot
+#else
+constexpr int kRandomDecks = 24;
+#endif
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Output {
+    int status;
+    std::string report;
+    std::string console;
+};
+
+// Runs one program on a deck in a fresh folder with the shipped quadrature table.
+Output run(const char* program, const std::string& deck) {
+    std::string pattern = (fs::temp_directory_path() / "terl-same-XXXXXX").string();
+    const fs::path folder = mkdtemp(pattern.data());
+    std::ofstream(folder / "TERLOMA.in", std::ios::binary) << deck;
+    fs::copy_file(fs::path(TERL_SOURCE_DIR) / "examples/gauss.qua", folder / "gauss.qua");
+    const std::string command = "cd '" + folder.string() + "' && '" + program +
+                                "' > console 2> errors < /dev/null";
+    const int status = std::system(command.c_str());
+    Output out{WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_text(folder / "TERLOMA.out"),
+               file_text(folder / "console")};
+    fs::remove_all(folder);
+    return out;
+}
+
+void expect_same_output(const std::string& deck, const std::string& what) {
+    const Output fast = run(TERLFILE_PROGRAM, deck);
+    const Output reference = run(TERLFILE_REFERENCE_PROGRAM, deck);
+    EXPECT_EQ(fast.status, reference.status) << what;
+    EXPECT_EQ(fast.report, reference.report) << what << "\n" << deck;
+    EXPECT_EQ(fast.console, reference.console) << what << "\n" << deck;
+}
+
+// A valid deck of 2 to 5 layers whose points include the surface, interfaces, points below
+// the last interface, the axis and the midpoint of a dual pair; within the 30-row limit.
+std::string random_deck(std::mt19937& gen) {
+    std::uniform_int_distribution<int> layers(2, 5);
+    std::uniform_real_distribution<float> log_modulus(1.5f, 4.5f);
+    std::uniform_real_distribution<float> ratio(0.15f, 0.49f);
+    std::uniform_int_distribution<int> thickness(20, 600);
+    std::uniform_int_distribution<int> load(10, 100);
+    std::uniform_real_distribution<float> pressure(0.3f, 1.5f);
+    std::uniform_int_distribution<int> offset(0, 600);
+    std::uniform_int_distribution<int> kind(0, 5);
+    std::bernoulli_distribution dual(0.5);
+
+    const int nl = layers(gen);
+    std::ostringstream deck;
+    deck << nl << "\n";
+    for (int i = 0; i < nl; ++i) deck << std::lround(std::pow(10.0f, log_modulus(gen))) << " ";
+    deck << "\n";
+    for (int i = 0; i < nl; ++i) deck << std::round(ratio(gen) * 100.0f) / 100.0f << " ";
+    deck << "\n";
+    std::vector<int> interfaces;
+    int depth = 0;
+    for (int i = 0; i < nl - 1; ++i) {
+        const int h = thickness(gen);
+        deck << h << " ";
+        depth += h;
+        interfaces.push_back(depth);
+    }
+    deck << "\n" << load(gen) * 1000 << " " << pressure(gen) << "\n";
+
+    const bool two = dual(gen);
+    const int budget = two ? 15 : 30;  // result rows per wheel
+    std::vector<std::pair<int, int>> points;
+    int rows = 0;
+    std::uniform_int_distribution<std::size_t> which(0, interfaces.size() - 1);
+    while (true) {
+        int z = 0;
+        int r = offset(gen);
+        switch (kind(gen)) {
+            case 0: z = 0; break;
+            case 1: z = interfaces[which(gen)]; break;
+            case 2: z = depth + thickness(gen); break;
+            case 3: z = std::uniform_int_distribution<int>(1, depth)(gen), r = 0; break;
+            case 4: z = std::uniform_int_distribution<int>(1, depth)(gen), r = 155; break;
+            default: z = std::uniform_int_distribution<int>(1, depth + 300)(gen); break;
+        }
+        bool on_interface = false;
+        for (int d : interfaces) on_interface = on_interface || d == z;
+        const int need = on_interface ? 2 : 1;
+        if (rows + need > budget || points.size() >= 8) break;
+        rows += need;
+        points.emplace_back(z, r);
+    }
+    deck << points.size() << "\n";
+    for (const auto& [z, r] : points) deck << z << " " << r << "\n";
+    deck << (two ? 2 : 1) << "\n";
+    return deck.str();
+}
+
+}  // namespace
+
+TEST(SameReports, ShippedAndTestDecks) {
+    std::vector<fs::path> decks;
+    for (const fs::path& root : {fs::path(TERL_SOURCE_DIR) / "examples",
+                                fs::path(TERL_SOURCE_DIR) / "tests/driver/cases"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (entry.path().filename() == "TERLOMA.in") decks.push_back(entry.path());
+        }
+    }
+    ASSERT_GE(decks.size(), 3u);
+    for (const fs::path& deck : decks) expect_same_output(file_text(deck), deck.string());
+}
+
+TEST(SameReports, RandomDecks) {
+    std::mt19937 gen(1215);
+    for (int i = 0; i < kRandomDecks; ++i) {
+        const std::string deck = random_deck(gen);
+        const Output fast = run(TERLFILE_PROGRAM, deck);
+        ASSERT_EQ(fast.status, 0) << deck;  // the comparison is only worth something on runs
+        expect_same_output(deck, "random deck " + std::to_string(i));
+    }
+}
