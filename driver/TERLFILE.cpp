@@ -43,6 +43,7 @@ void TERLFILE() {
     InputUnit deck;
     InputUnit gauss;
     ReportUnit report;
+    const UnitsClosedAtEnd closed_at_end(deck, gauss, report);
     open_input_unit(kDeckUnit, kDeckFile, deck);
     open_input_unit(kGaussUnit, kGaussFile, gauss);
     open_report_unit(report);

@@ -46,3 +46,10 @@ void finish_output(ReportUnit& report) {
         error_stop("error while writing to standard output", StopStatus::InputOutput);
     }
 }
+
+UnitsClosedAtEnd::~UnitsClosedAtEnd() {
+    for (std::FILE** file : {&deck_.file, &gauss_.file, &report_.file}) {
+        if (*file != nullptr) std::fclose(*file);
+        *file = nullptr;
+    }
+}

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "free_format_reader.hpp"
+
 // The report file. It is opened (created when missing) at the start of the run but truncated
 // only when its first record is written, so a run that stops before that leaves an old report
 // as it was.
@@ -26,3 +28,20 @@ void write_console_record(const std::string& record);
 // End of a run: flushes and closes the report and flushes standard output, stopping with an
 // input/output error if anything written was lost.
 void finish_output(ReportUnit& report);
+
+// Closes the files of a run that are still open when the run's scope ends, also when an error
+// stop unwinds it (fuzz builds, where one process runs many inputs). In the program itself
+// this happens just before the process ends, which would close them anyway.
+class UnitsClosedAtEnd {
+public:
+    UnitsClosedAtEnd(InputUnit& deck, InputUnit& gauss, ReportUnit& report)
+        : deck_(deck), gauss_(gauss), report_(report) {}
+    ~UnitsClosedAtEnd();
+    UnitsClosedAtEnd(const UnitsClosedAtEnd&) = delete;
+    UnitsClosedAtEnd& operator=(const UnitsClosedAtEnd&) = delete;
+
+private:
+    InputUnit& deck_;
+    InputUnit& gauss_;
+    ReportUnit& report_;
+};

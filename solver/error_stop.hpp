@@ -12,8 +12,17 @@ enum class StopStatus : int {
     ArrayBounds = 4,  // a subscript outside a table's bounds
 };
 
+#ifdef TERL_FUZZ
+// Fuzz builds run many inputs in one process: there error_stop throws this after the same
+// flush and report, and the fuzz target catches it.
+struct ErrorStopped {
+    StopStatus status;
+    std::string message;
+};
+#endif
+
 // Ends the run: prints "terlfile: " + message to standard error, flushes every open
-// output stream and exits with the given status.
+// output stream and exits with the given status (throws ErrorStopped in fuzz builds).
 [[noreturn]] void error_stop(const std::string& message, StopStatus status);
 
 // Input or output failure on a logical unit, for example
