@@ -60,16 +60,18 @@ void refine(const BreakPoints& bp, Refined& fine) {
 int gauss_set(int interval) { return interval <= 2 ? 1 : interval <= 4 ? 2 : 3; }
 
 // Beyond this x the growing exponential is not used (see exponentials()).
-constexpr float kGrowingLimit = 42.5f;
+constexpr float kGrowingLimit = 12.0f;
 
-// The two exponentials at x = m * zeta, as single-precision values. A point of layer j lies
-// above the layer's bottom face, so x > 42.5 means 2 m lam(j) > 85: the decay factor of
-// that face is at its exp(-85) floor, the stored A and C of the layer are an artefact of
-// the floor, and the exact growing terms are below exp(-x) < 4e-19 times the scale of
-// the constants, like the decaying ones at the same point. Multiplied by
-// exp(x) that artefact grows without bound (and exp(x) itself leaves single precision
-// from x = 88.7 on), so far down the growing terms are dropped. The bottom layer has
-// A = C = 0, so points there are not affected at all.
+// The two exponentials at x = m * zeta, as single-precision values. A and C of a layer
+// above the subgrade come out of the single-precision system with an absolute error of
+// about 1e-7 of the larger constants B and D, while their exact growing terms
+// exp(x) [m A + ... C] are of the order of exp(x - 2 m lam) <= exp(-x) (the point lies
+// above the layer's bottom face at lam). Multiplied by exp(x), that error overtakes the
+// exact term from x of about 9 on and, a little further, swamps the whole kernel (stresses
+// of thousands of MPa a few metres down in a thick layer). There the growing terms are
+// dropped: what they should add is below exp(-12) of the kernel's scale, at quadrature
+// points whose decaying terms are just as small. Nearer the surface nothing changes. The
+// subgrade has A = C = 0, so points there are not affected at all.
 struct Exponentials {
     float plus;
     float minus;

@@ -374,13 +374,25 @@ TEST_F(FinalTest, DeepPointEndsWithinTheFirstGaussSet) {
     EXPECT_TRUE(std::isnan(shallow.sigma_z));
 }
 
-// Far below the top of a 100 m thick layer of a homogeneous structure, a point in that
-// layer must give what the same point gives in the bottom layer of a homogeneous structure
-// (where A = C = 0 exactly): beyond x = 42.5 the growing terms, which the layer's
-// constants can no longer carry, are left out instead of being multiplied by exp(x).
+// Far below the top of a thick layer of a homogeneous structure, a point in that layer must
+// give what the same point gives in the bottom layer of a homogeneous structure (where
+// A = C = 0 exactly), and the closed form on the axis: where exp(x) would multiply the
+// rounding error of the layer's A and C into stresses of thousands of MPa, the growing
+// terms are left out.
 TEST_F(FinalTest, ThickUpperLayerFarDownMatchesTheHalfSpace) {
     const Structure thick_top{{3000, 3000}, {kNu, kNu}, {1e5f}, 150};
     const Structure thin_top{{3000, 3000}, {kNu, kNu}, {100}, 150};
+    // 8, 12 and 16 contact radii down: the closed form, within 1 % for SigmaZ and DispZ and
+    // 2e-4 Q for the horizontal stresses (themselves about 1e-3 Q there).
+    for (float z : {1200.0f, 1800.0f, 2400.0f}) {
+        const Row row = evaluate(thick_top, z, 0.0f, 1, kQ);
+        const AxisClosedForm exact = half_space_axis(kQ, 150, 3000, kNu, z);
+        const std::string where = "z " + std::to_string(z);
+        EXPECT_NEAR(row.sigma_z, exact.sigma_z, 0.01 * std::fabs(exact.sigma_z)) << where;
+        EXPECT_NEAR(row.disp_z, exact.disp_z, 0.01 * exact.disp_z) << where;
+        EXPECT_NEAR(row.sigma_t, exact.sigma_r, 2e-4 * kQ) << where;
+        EXPECT_NEAR(row.sigma_r, exact.sigma_r, 2e-4 * kQ) << where;
+    }
     for (float z : {8000.0f, 13000.0f, 20000.0f, 50000.0f, 90000.0f}) {
         for (float r : {0.0f, 300.0f}) {
             const Row in_top = evaluate(thick_top, z, r, 1, kQ);
