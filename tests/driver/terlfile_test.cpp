@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "program_run.hpp"
 #include "test_files.hpp"
 
 namespace fs = std::filesystem;
@@ -19,53 +20,14 @@ const fs::path kSource = TERL_SOURCE_DIR;
 const fs::path kCases = kSource / "tests/driver/cases";
 const std::string kOldReport = "an old report\n";
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 std::string joined(const std::vector<std::string>& lines, std::size_t first, std::size_t last) {
     std::string text;
     for (std::size_t i = first; i < last && i < lines.size(); ++i) text += lines[i] + "\n";
     return text;
 }
 
-// A fresh folder for one run; `run` is the program's working directory, its console and
-// standard error go beside it.
-class RunFolder {
-public:
-    RunFolder() {
-        std::string pattern = (fs::temp_directory_path() / "terlfile-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        fs::create_directory(run_dir());
-    }
-    ~RunFolder() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-
-    fs::path run_dir() const { return root_ / "run"; }
-    fs::path file(const char* name) const { return run_dir() / name; }
-
-    // Runs the program; stdout_target "" keeps its console in a file beside the folder.
-    int run(const std::string& stdout_target = "") {
-        const std::string out = stdout_target.empty() ? (root_ / "console").string() : stdout_target;
-        const std::string command = "cd '" + run_dir().string() + "' && '" TERLFILE_PROGRAM "' > '" +
-                                    out + "' 2> '" + (root_ / "stderr").string() + "' < /dev/null";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string console() const { return file_text(root_ / "console"); }
-    std::string errors() const { return file_text(root_ / "stderr"); }
-    std::string report() const { return file_text(file("TERLOMA.out")); }
-
-private:
-    fs::path root_;
-};
+using RunFolder = terl_test::ProgramRun;
+using terl_test::lines_of;
 
 std::string example_deck() { return file_text(kCases / "three-layer-dual/TERLOMA.in"); }
 std::string shipped_gauss() { return file_text(kSource / "examples/gauss.qua"); }
@@ -275,7 +237,7 @@ TEST(Terlfile, UnwritableOutput) {
         RunFolder run;
         write_file(run.file("TERLOMA.in"), example_deck());
         write_file(run.file("gauss.qua"), shipped_gauss());
-        EXPECT_EQ(run.run("/dev/full"), 2);
+        EXPECT_EQ(run.run("", TERLFILE_PROGRAM, "/dev/full"), 2);
         EXPECT_EQ(run.errors(), "terlfile: error while writing to standard output\n");
         EXPECT_EQ(run.report(), file_text(kCases / "three-layer-dual/expected.out"));
     }

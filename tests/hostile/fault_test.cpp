@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace hostile;
+using namespace terl_test;
 
 const fs::path kSource = TERL_SOURCE_DIR;
 const fs::path kCases = kSource / "tests/driver/cases";

@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace hostile;
+using namespace terl_test;
 
 #ifndef TERL_PROPERTY_DECKS
 #define TERL_PROPERTY_DECKS 300

@@ -14,7 +14,7 @@
 
 #include "test_files.hpp"
 
-namespace hostile {
+namespace terl_test {
 
 namespace fs = std::filesystem;
 
@@ -29,7 +29,7 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 class ProgramRun {
 public:
     ProgramRun() {
-        std::string pattern = (fs::temp_directory_path() / "terl-hostile-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / "terl-run-XXXXXX").string();
         root_ = mkdtemp(pattern.data());
         fs::create_directory(run_dir());
     }
@@ -47,11 +47,14 @@ public:
 
     // Runs the program and returns its exit status (-1 when it did not exit normally, for
     // example on a signal). `prefix` goes before the program on the command line (for
-    // example a command that drops privileges); `program` is the program's path.
-    int run(const std::string& prefix = "", const std::string& program = TERLFILE_PROGRAM) const {
+    // example a command that drops privileges); `program` is the program's path;
+    // `console_to` replaces the console file beside the folder (for example /dev/full).
+    int run(const std::string& prefix = "", const std::string& program = TERLFILE_PROGRAM,
+            const std::string& console_to = "") const {
+        const std::string console = console_to.empty() ? (root_ / "console").string() : console_to;
         const std::string command = "cd '" + run_dir().string() + "' && " + prefix + " '" +
-                                    program + "' > '" + (root_ / "console").string() +
-                                    "' 2> '" + (root_ / "stderr").string() + "' < /dev/null";
+                                    program + "' > '" + console + "' 2> '" +
+                                    (root_ / "stderr").string() + "' < /dev/null";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -105,4 +108,4 @@ inline double half_unit(const std::string& field) {
     return std::stod(field.substr(0, e)) == 0.0 ? 0.0 : 0.5 * std::pow(10.0, exponent - 4);
 }
 
-}  // namespace hostile
+}  // namespace terl_test
