@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -68,7 +70,93 @@ void compare_on_random_systems(std::uint32_t seed) {
     EXPECT_GT(solved, 300) << "too few regular systems to say anything";
 }
 
+// Random systems with entries from 2^-130 to 2^130, so that updates overflow to infinity
+// and underflow to subnormals. Solutions must agree bit for bit (NaN with NaN).
+template <int N>
+void compare_over_extreme_range(std::uint32_t seed, int min_solved) {
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> small(-3, 3);
+    std::uniform_real_distribution<float> wide(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> exponent(-130.0f, 130.0f);
+    std::bernoulli_distribution sparse(0.35);
+    int solved = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        float a[N][N];
+        float b[N];
+        for (int r = 0; r < N; ++r) {
+            for (int c = 0; c < N; ++c) {
+                a[r][c] = sparse(gen) ? 0.0f : wide(gen) * std::exp2(exponent(gen));
+            }
+            b[r] = float(small(gen));
+        }
+        const std::vector<float> expected = solve_with_matin(a, b, N);
+        float fast_b[N];
+        for (int r = 0; r < N; ++r) fast_b[r] = b[r];
+        if (!solve_layer_system(a, fast_b)) continue;  // MATIN is used instead
+        ++solved;
+        for (int r = 0; r < N; ++r) {
+            const float want = expected[static_cast<std::size_t>(r)];
+            SCOPED_TRACE(testing::Message()
+                         << "order " << N << " trial " << trial << " unknown " << r + 1);
+            if (std::isnan(want)) {
+                ASSERT_TRUE(std::isnan(fast_b[r]));
+            } else {
+                ASSERT_EQ(fast_b[r], want);
+            }
+        }
+    }
+    EXPECT_GE(solved, min_solved) << "order " << N << ": too few systems solved to say anything";
+}
+
+// One infinite or NaN entry, in the matrix or the right-hand side, of an otherwise regular
+// random system. Skipping a zero multiplier is not exact against an infinity or NaN in the
+// pivot row (0 times infinity is NaN), and such an entry always reaches a pivot row (an
+// infinity is the first pivot; a NaN spreads along its row), so the system goes to MATIN,
+// with b untouched.
+template <int N>
+void expect_left_to_matin(float special, std::uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> small(-3, 3);
+    std::uniform_int_distribution<int> index(0, N);  // N: the right-hand side
+    for (int trial = 0; trial < 100; ++trial) {
+        float a[N][N];
+        float b[N];
+        for (int r = 0; r < N; ++r) {
+            for (int c = 0; c < N; ++c) a[r][c] = float(small(gen));
+            a[r][r] = 10.0f;  // diagonally dominant: regular without the special entry
+            b[r] = float(small(gen));
+        }
+        const int r = index(gen) % N;
+        const int c = index(gen);
+        (c == N ? b[r] : a[r][c]) = special;
+        float fast_b[N];
+        for (int k = 0; k < N; ++k) fast_b[k] = b[k];
+        ASSERT_FALSE(solve_layer_system(a, fast_b)) << "order " << N << " trial " << trial;
+        for (int k = 0; k < N; ++k) {
+            ASSERT_EQ(std::memcmp(&fast_b[k], &b[k], sizeof(float)), 0)
+                << "order " << N << " trial " << trial << ": b changed";
+        }
+    }
+}
+
 }  // namespace
+
+TEST(SolveLayerSystem, SameSolutionAsMatinWithOverflowAndUnderflow) {
+    compare_over_extreme_range<6>(11, 50);
+    compare_over_extreme_range<10>(12, 50);
+    compare_over_extreme_range<14>(13, 50);
+    compare_over_extreme_range<18>(14, 50);
+}
+
+TEST(SolveLayerSystem, LeavesSystemsWithInfinityOrNaNToMatin) {
+    for (const float special : {INFINITY, -INFINITY, std::nanf("")}) {
+        SCOPED_TRACE(special);
+        expect_left_to_matin<6>(special, 21);
+        expect_left_to_matin<10>(special, 22);
+        expect_left_to_matin<14>(special, 23);
+        expect_left_to_matin<18>(special, 24);
+    }
+}
 
 TEST(SolveLayerSystem, SameSolutionAsMatinOnRandomSystems) {
     compare_on_random_systems<6>(1);
@@ -77,9 +165,22 @@ TEST(SolveLayerSystem, SameSolutionAsMatinOnRandomSystems) {
     compare_on_random_systems<18>(4);
 }
 
+// Identity but for the last row and column: all zero, or zero but a NaN on the diagonal
+// (NaN never passes MATIN's comparison, so neither leaves a pivot for the last step).
+template <int N>
+void expect_singular(float last) {
+    float a[N][N] = {};
+    float b[N] = {1.0f};
+    for (int r = 0; r < N - 1; ++r) a[r][r] = 1.0f;
+    a[N - 1][N - 1] = last;
+    EXPECT_FALSE(solve_layer_system(a, b)) << "order " << N << ", last diagonal entry " << last;
+    EXPECT_EQ(b[0], 1.0f) << "b must be left as it was";
+}
+
 TEST(SolveLayerSystem, ReportsASingularMatrix) {
-    float a[6][6] = {};
-    float b[6] = {1, 0, 0, 0, 0, 0};
-    for (int r = 0; r < 5; ++r) a[r][r] = 1.0f;  // last row and column all zero
-    EXPECT_FALSE(solve_layer_system(a, b));
+    for (const float last : {0.0f, -0.0f, std::nanf("")}) {
+        expect_singular<6>(last);
+        expect_singular<10>(last);
+        expect_singular<18>(last);
+    }
 }
