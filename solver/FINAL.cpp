@@ -157,6 +157,19 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
         return {A(LAY), B(LAY), C(LAY), D(LAY)};
     };
 
+    // What both passes need at one quadrature point: m, x = m zeta and the two exponentials,
+    // rho m, and the constants of layer LAY.
+    struct Node {
+        double md, xd, a, b, c, d;
+        Exponentials ex;
+        float rm;
+    };
+    const auto node_at = [&](float m) -> Node {
+        const Constants k = constants_at(m);
+        const float x = float(double(m) * double(zeta));
+        return {m, x, k.a, k.b, k.c, k.d, exponentials(x), float(double(rho) * double(m))};
+    };
+
     // The refined lists depend on rho alone; the fast form keeps those of the last offset.
     static float lists_rho = 0.0f;
     static bool lists_made = false;
@@ -179,15 +192,11 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
     // Pass 1: the kernels with J0(rho m) J1(m): I1 to I4.
     float pass1[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     integrate(fine1, zeta, XG, WG, NG, pass1, [&](float m, double (&kernel)[4]) {
-        const Constants k = constants_at(m);
-        const float rm = float(double(rho) * double(m));
-        const float j0r = bessel(rm, 0);
+        const Node n = node_at(m);
+        const float j0r = bessel(n.rm, 0);
         const float j1m = bessel(m, 1);
-        const float x = float(double(m) * double(zeta));
-        const Exponentials ex = exponentials(x);
-
-        const double md = m, xd = x;
-        const double a = k.a, b = k.b, c = k.c, d = k.d;
+        const double md = n.md, xd = n.xd, a = n.a, b = n.b, c = n.c, d = n.d;
+        const Exponentials ex = n.ex;
         const double k0 = rho == 0.0f ? double(j1m) : double(j0r) * double(j1m);
         kernel[0] = k0 * md *
                     (ex.plus * (md * a + (xd - 1.0 + 2.0 * nu) * c) +
@@ -203,15 +212,12 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
     // Pass 2: the kernels with J1(rho m) J1(m): I5 and I6.
     float pass2[2] = {0.0f, 0.0f};
     integrate(fine2, zeta, XG, WG, NG, pass2, [&](float m, double (&kernel)[2]) {
-        const Constants k = constants_at(m);
-        const float rm = float(double(rho) * double(m));
+        const Node n = node_at(m);
         const float j1m = bessel(m, 1);
-        const float j1r = bessel(rm, 1);
-        const float x = float(double(m) * double(zeta));
-        const Exponentials ex = exponentials(x);
-
-        const double md = m, xd = x;
-        const double a = k.a, b = k.b, c = k.c, d = k.d;
+        const float j1r = bessel(n.rm, 1);
+        const double md = n.md, xd = n.xd, a = n.a, b = n.b, c = n.c, d = n.d;
+        const Exponentials ex = n.ex;
+        const float rm = n.rm;
         // J1(rho m) / (rho m) tends to 1/2 as rho m goes to 0.
         const double j1r_over = rm == 0.0f ? 0.5 : double(j1r) / double(rm);
         kernel[0] = j1r_over * double(j1m) * md *
