@@ -26,16 +26,11 @@ std::string indexed(const char* table, int i) {
                StopStatus::BadInput);
 }
 
-void require_positive(const char* table, int i, const float& value, const char* unit) {
+// item names the value in the message ("H(2)"), name the quantity in its range ("H").
+void require_positive(const std::string& item, const char* name, const float& value,
+                      const char* unit) {
     if (!(value > 0.0f)) {
-        outside_stop(indexed(table, i), value_text(value),
-                     "the range " + std::string(table) + " > 0 " + unit, kDeckFile);
-    }
-}
-
-void require_positive(const char* item, const float& value, const char* unit) {
-    if (!(value > 0.0f)) {
-        outside_stop(item, value_text(value), "the range " + std::string(item) + " > 0 " + unit,
+        outside_stop(item, value_text(value), "the range " + std::string(name) + " > 0 " + unit,
                      kDeckFile);
     }
 }
@@ -81,15 +76,15 @@ void check_point_count(const int& NP) {
 
 void check_layers_and_load(const int& NL, const LayerTable& E, const LayerTable& PR,
                            const LayerTable& H, const float& LOAD, const float& Q) {
-    for (int i = 1; i <= NL; ++i) require_positive("E", i, E(i), "MPa");
+    for (int i = 1; i <= NL; ++i) require_positive(indexed("E", i), "E", E(i), "MPa");
     for (int i = 1; i <= NL; ++i) {
         if (!(PR(i) > -1.0f && PR(i) <= 0.5f)) {
             outside_stop(indexed("PR", i), value_text(PR(i)), "the range -1 < PR <= 0.5", kDeckFile);
         }
     }
-    for (int i = 1; i <= NL - 1; ++i) require_positive("H", i, H(i), "mm");
-    require_positive("LOAD", LOAD, "N");
-    require_positive("Q", Q, "MPa");
+    for (int i = 1; i <= NL - 1; ++i) require_positive(indexed("H", i), "H", H(i), "mm");
+    require_positive("LOAD", "LOAD", LOAD, "N");
+    require_positive("Q", "Q", Q, "MPa");
     // A quotient beyond the single-precision range leaves no usable radius.
     float RADIUS = 0.0f;
     contact_radius(LOAD, Q, RADIUS);
