@@ -12,7 +12,10 @@
 #include <iostream>
 #include <string>
 
+#include "ABCD.hpp"
 #include "FINAL.hpp"
+#include "layer_system.hpp"
+#include "solve_layer_system.hpp"
 #include "layer_constant_cache.hpp"
 
 namespace {
@@ -100,6 +103,54 @@ BENCHMARK(BM_Final)
     ->ArgNames({"layers", "depth", "R", "remembered"})
     ->ArgsProduct({{2, 5}, {0, 1, 2}, {0, 300}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// One solve of the five-layer system (order 18), by vector units, over 64 values of m from
+// 0.05 to 150 in turn; units 2 is ABCD itself (full inversion by MATIN), for comparison.
+void BM_LayerSystemSolve(benchmark::State& state) {
+    const Structure& s = kFiveLayers;
+    LayerTable E("E"), PR("PR"), H("H");
+    for (int i = 1; i <= s.nl; ++i) {
+        E(i) = s.e[i - 1];
+        PR(i) = s.pr[i - 1];
+        if (i < s.nl) H(i) = s.h[i - 1];
+    }
+    const float radius = 126.15663f;
+    constexpr int kValues = 64;
+    static float systems[kValues][18][18];
+    float ms[kValues];
+    for (int k = 0; k < kValues; ++k) {
+        ms[k] = float(0.05 * std::pow(3000.0, k / double(kValues - 1)));
+        InterfaceTerms terms;
+        interface_terms(ms[k], PR, E, s.nl, H, radius, terms);
+        for (auto& row : systems[k]) {
+            for (float& v : row) v = 0.0f;
+        }
+        assemble_layer_system(ms[k], PR, s.nl, terms,
+                              [k](int r, int c, float v) { systems[k][r - 1][c - 1] = v; });
+    }
+    const int units = int(state.range(0));
+    if (units < 2 && !has_vector_units(VectorUnits(units))) {
+        state.SkipWithError("this processor lacks these vector units");
+        return;
+    }
+    int k = 0;
+    for (auto _ : state) {
+        if (units == 2) {
+            LayerConstants A("A"), B("B"), C("C"), D("D");
+            ABCD(ms[k], PR, E, s.nl, H, radius, A, B, C, D, 2);
+            benchmark::DoNotOptimize(A(1));
+        } else {
+            float b[18] = {1.0f};
+            benchmark::DoNotOptimize(solve_layer_system(systems[k], b, VectorUnits(units)));
+            benchmark::DoNotOptimize(b[0]);
+        }
+        k = (k + 1) % kValues;
+    }
+    static const char* const kNames[] = {"SSE2", "AVX2", "ABCD with MATIN"};
+    state.SetLabel(kNames[units]);
+}
+
+BENCHMARK(BM_LayerSystemSolve)->ArgName("units")->DenseRange(0, 2)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

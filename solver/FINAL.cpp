@@ -8,6 +8,7 @@
 #include "ABCD.hpp"
 #include "BESS.hpp"
 #include "ROOTS.hpp"
+#include "fast_ROOTS.hpp"
 #include "field_format.hpp"
 #include "layer_constant_cache.hpp"
 
@@ -175,8 +176,13 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
     static bool lists_made = false;
     if (!kRememberValues || !lists_made || std::bit_cast<std::uint32_t>(rho) !=
                                                   std::bit_cast<std::uint32_t>(lists_rho)) {
-        ROOTS(rho, bp1, 1);
-        ROOTS(rho, bp2, 2);
+        if constexpr (kRememberValues) {
+            fast_ROOTS(rho, bp1, 1);
+            fast_ROOTS(rho, bp2, 2);
+        } else {
+            ROOTS(rho, bp1, 1);
+            ROOTS(rho, bp2, 2);
+        }
         refine(bp1, fine1);
         refine(bp2, fine2);
         lists_rho = rho;

@@ -1,7 +1,7 @@
 #include "layer_constant_cache.hpp"
 
 #include <bit>
-#include <cstring>
+#include <cstring>  // memcmp
 
 #include "BESS.hpp"
 #include "fast_ABCD.hpp"
@@ -19,10 +19,12 @@ template <typename Entry>
 struct Memory {
     std::uint32_t index[kIndexSize];
     Entry pool[kPoolSize];
+    std::uint32_t place_of[kPoolSize];  // where each pool entry sits in the index
     std::uint32_t used = 0;
 
+    // Empties only the places in use: a run that remembers little forgets it as quickly.
     void clear() {
-        std::memset(index, 0, sizeof index);
+        for (std::uint32_t i = 0; i < used; ++i) index[place_of[i]] = 0;
         used = 0;
     }
 
@@ -44,6 +46,7 @@ struct Memory {
             clear();
             find(key, same, place);
         }
+        place_of[used] = place;
         index[place] = ++used;
         return pool[used - 1];
     }

@@ -5,6 +5,9 @@
 // leaves in rhs, bit for bit (up to the sign of a zero). It leaves out the work that only
 // builds the inverse: the columns already pivoted, the final column interchanges, and
 // every update whose multiplier is exactly zero (most of this system is zero).
+//
+// The row operations run on two or four doubles at once, as the processor allows; the
+// arithmetic per entry is the same in both cases, and so is the solution.
 
 #include <emmintrin.h>
 
@@ -13,56 +16,40 @@
 #include <cstdint>
 #include <utility>
 
+#include "row_updates.hpp"
+
+// Vector units of the processor that the elimination can use.
+enum class VectorUnits { kSse2, kAvx2 };
+
+// The widest units this processor has (looked up once).
+VectorUnits widest_vector_units();
+
+// Whether this processor has the units.
+bool has_vector_units(VectorUnits units);
+
 namespace layer_system_detail {
 
 // Working copy of the system. Each row holds its right-hand side at place 0 and, with n
 // columns not yet pivoted, those columns packed at places 1 .. n, so that one vector update
 // covers both. A pivoted column's place is taken by the last active one: one element moves
-// per row and step. Rows are padded to whole vectors of four floats; the places after n
-// hold leftovers, computed on but masked out or never used.
-template <int N>
+// per row and step. Rows are padded to whole vectors of the units; the places after n hold
+// leftovers, computed on but masked out or never used.
+template <int N, typename Rows>
 struct Elimination {
-    static constexpr int kWidth = (N + 4) / 4 * 4;
+    static constexpr int kWidth = (N + Rows::kLanes) / Rows::kLanes * Rows::kLanes;
     static_assert(N < 32, "the active rows are kept as bits of one word");
     static constexpr std::uint32_t kAllRows = (std::uint32_t{1} << N) - 1;
 
-    alignas(16) float storage[N][kWidth];
-    float slack[2];  // read, never used, by the last row's last whole-vector load
-    alignas(16) double pivot_row[kWidth];  // normalised pivot row, by place
-    // Largest magnitude in each lane of each active row (NaN skipped); zero once the row
-    // is pivoted.
+    alignas(64) float storage[N][kWidth];
+    float slack[Rows::kOverRead + 1];  // read, never used, by the last row's last update
+    alignas(64) double pivot_row[kWidth];  // normalised pivot row, by place
+    // Largest magnitude in each of four lanes of each active row (NaN skipped); zero once
+    // the row is pivoted.
     __m128 biggest[N];
     float* row[N];  // row interchanges swap these pointers
     int column[N + 1];  // matrix column at each place; the search breaks ties by it
     std::uint32_t active;  // bit r set: row r (and column r) not yet pivoted
 };
-
-// Masks that keep the magnitudes of places kFrom .. kTo-1 of a row, vector by vector; the
-// other places read as zero, which never wins a search.
-template <int kFrom, int kTo>
-struct PlaceMask {
-    struct Table {
-        alignas(16) std::int32_t bits[(kTo + 3) / 4][4];
-    };
-    static constexpr Table make() {
-        Table t{};
-        for (int k = 0; k < (kTo + 3) / 4 * 4; ++k) {
-            t.bits[k / 4][k % 4] = k >= kFrom && k < kTo ? 0x7fffffff : 0;
-        }
-        return t;
-    }
-    static constexpr Table table = make();
-};
-
-template <int kFrom, int kTo>
-inline __m128 magnitude(__m128 x, int c) {
-    const auto* bits = reinterpret_cast<const __m128i*>(PlaceMask<kFrom, kTo>::table.bits[c]);
-    return _mm_and_ps(x, _mm_castsi128_ps(_mm_load_si128(bits)));
-}
-
-// max(x, so_far) returns so_far when x is NaN, so NaN never enters the running maximum,
-// as NaN never passes MATIN's comparison.
-inline __m128 max_skipping_nan(__m128 x, __m128 so_far) { return _mm_max_ps(x, so_far); }
 
 inline float largest_lane(__m128 m) {
     m = _mm_max_ps(m, _mm_movehl_ps(m, m));
@@ -70,38 +57,12 @@ inline float largest_lane(__m128 m) {
     return _mm_cvtss_f32(m);
 }
 
-// x = float(double(x) - p * t) over the vectors holding places 0 .. kUsed-1. Returns the
-// largest magnitude in each lane of places 1 .. kTracked of the result.
-template <int kUsed, int kTracked>
-inline __m128 subtract_multiple(float* x, const double* p, double t) {
-    const __m128d tt = _mm_set1_pd(t);
-    __m128 big = _mm_setzero_ps();
-    for (int c = 0; c < (kUsed + 3) / 4; ++c) {
-        const __m128d lo = _mm_sub_pd(_mm_cvtps_pd(_mm_load_ps(x + 4 * c)),
-                                      _mm_mul_pd(_mm_load_pd(p + 4 * c), tt));
-        __m128 y;
-        if (4 * c + 2 >= kUsed) {  // a last vector with no place in use in its upper pair
-            y = _mm_cvtpd_ps(lo);
-            _mm_storel_pi(reinterpret_cast<__m64*>(x + 4 * c), y);
-        } else {
-            // The upper pair is read from x + 2, which lets the conversion load just its
-            // two floats; the other two may lie past the row (then in the next row or slack).
-            const __m128d hi = _mm_sub_pd(_mm_cvtps_pd(_mm_loadu_ps(x + 4 * c + 2)),
-                                          _mm_mul_pd(_mm_load_pd(p + 4 * c + 2), tt));
-            y = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
-            _mm_store_ps(x + 4 * c, y);
-        }
-        if (4 * c <= kTracked) big = max_skipping_nan(magnitude<1, kTracked + 1>(y, c), big);
-    }
-    return big;
-}
-
 // One elimination step with n active columns (and rows); top holds the largest magnitude
 // in each lane over the active rows, before and after. Returns false when no active entry
 // has a non-zero magnitude, or when the normalised pivot row holds an infinity or NaN.
-template <int N, int n>
-bool eliminate_one(Elimination<N>& e, __m128& top) {
-    constexpr std::uint32_t kAllRows = Elimination<N>::kAllRows;
+template <int N, typename Rows, int n>
+inline bool eliminate_one(Elimination<N, Rows>& e, __m128& top) {
+    constexpr std::uint32_t kAllRows = Elimination<N, Rows>::kAllRows;
     // Pivot search in MATIN's order: rows ascending, columns ascending within a row, only
     // a strictly larger magnitude replaces the best so far. So the pivot is the largest
     // magnitude, in the first row holding it, in the first column of that row holding it.
@@ -133,31 +94,18 @@ bool eliminate_one(Elimination<N>& e, __m128& top) {
     e.column[place] = e.column[n];
 
     // Normalise the pivot row, right-hand side included, and keep it in double for the
-    // updates. The pivoted column is compacted away only after the updates: a vector read
-    // just after a scalar write to the same place would stall.
+    // updates. Skipping a zero multiplier is exact only while the pivot row is finite (0
+    // times an infinity is NaN); otherwise MATIN must do the work. The pivoted column is
+    // compacted away only after the updates: a vector read just after a scalar write to the
+    // same place would stall.
     float* const pivot_row = e.row[q];
-    const __m128d pv = _mm_set1_pd(pivot_row[place]);
-    double* const p_row = e.pivot_row;
-    __m128 non_finite = _mm_setzero_ps();  // NaN in a lane once an infinity or NaN was seen
-    for (int c = 0; c < (n + 4) / 4; ++c) {
-        const __m128 v = _mm_load_ps(pivot_row + 4 * c);
-        const __m128d lo = _mm_div_pd(_mm_cvtps_pd(v), pv);
-        const __m128d hi = _mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), pv);
-        const __m128 y = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
-        _mm_store_ps(pivot_row + 4 * c, y);
-        _mm_store_pd(p_row + 4 * c, _mm_cvtps_pd(y));
-        _mm_store_pd(p_row + 4 * c + 2, _mm_cvtps_pd(_mm_movehl_ps(y, y)));
-        non_finite = _mm_or_ps(non_finite, _mm_mul_ps(magnitude<0, n + 1>(y, c), _mm_setzero_ps()));
-    }
-    // Skipping a zero multiplier is exact only while the pivot row is finite (0 times an
-    // infinity is NaN); otherwise MATIN must do the work.
-    if (_mm_movemask_ps(_mm_cmpunord_ps(non_finite, non_finite)) != 0) return false;
+    if (!Rows::template normalise<n + 1>(pivot_row, e.pivot_row, pivot_row[place])) return false;
     pivot_row[place] = pivot_row[n];
 
     // The rows are independent of one another here; the active ones (the pivot row is no
     // longer among them) also bring their largest magnitudes up to date. The pivot column
-    // holds 1 in p_row (NaN for an infinite pivot), so an updated row holds t - t = 0 there
-    // (NaN for an infinite t), which cannot change a largest magnitude.
+    // holds 1 in the pivot row (NaN for an infinite pivot), so an updated row holds t - t = 0
+    // there (NaN for an infinite t), which cannot change a largest magnitude.
     __m128 next_top = _mm_setzero_ps();
     for (std::uint32_t rows = active; rows != 0; rows &= rows - 1) {
         const int r = std::countr_zero(rows);
@@ -170,7 +118,7 @@ bool eliminate_one(Elimination<N>& e, __m128& top) {
             next_top = _mm_max_ps(e.biggest[r], next_top);
             continue;
         }
-        const __m128 big = subtract_multiple<n + 1, n>(x, p_row, t);
+        const __m128 big = Rows::template subtract_multiple<n + 1, n>(x, e.pivot_row, t);
         x[place] = x[n];
         e.biggest[r] = big;
         next_top = _mm_max_ps(big, next_top);
@@ -179,21 +127,47 @@ bool eliminate_one(Elimination<N>& e, __m128& top) {
     for (std::uint32_t rows = pivoted_before; rows != 0; rows &= rows - 1) {
         float* const x = e.row[std::countr_zero(rows)];
         const float t = x[place];
-        if (t != 0.0f) subtract_multiple<n + 1, 0>(x, p_row, t);
+        if (t != 0.0f) Rows::template subtract_multiple<n + 1, 0>(x, e.pivot_row, t);
         x[place] = x[n];
     }
     top = next_top;
     return true;
 }
 
-template <int N, int... S>
-bool eliminate_all(Elimination<N>& e, __m128& top, std::integer_sequence<int, S...>) {
-    return (eliminate_one<N, N - S>(e, top) && ...);
+template <int N, typename Rows, int... S>
+inline bool eliminate_all(Elimination<N, Rows>& e, __m128& top, std::integer_sequence<int, S...>) {
+    return (eliminate_one<N, Rows, N - S>(e, top) && ...);
 }
 
-// The same elimination element by element, for small orders: there the vector form's
-// fixed cost per step (a longer chain from the search to the updates) outweighs its
-// savings. a is the working copy, in the matrix's own column order.
+// The elimination on packed, padded rows (see Elimination).
+template <int N, typename Rows>
+inline bool solve_by_vector_elimination(const float (&a)[N][N], float (&b)[N]) {
+    constexpr int kWidth = Elimination<N, Rows>::kWidth;
+    Elimination<N, Rows> e;
+    e.active = Elimination<N, Rows>::kAllRows;
+    __m128 top = _mm_setzero_ps();
+    for (int r = 0; r < N; ++r) {
+        float* const x = e.storage[r];
+        x[0] = b[r];
+        for (int c = 0; c < N; ++c) x[c + 1] = a[r][c];
+        for (int c = N + 1; c < kWidth; ++c) x[c] = 0.0f;
+        e.row[r] = x;
+        __m128 big = _mm_setzero_ps();
+        for (int c = 0; c < kWidth / 4; ++c) {
+            big = max_skipping_nan(magnitude<1, N + 1>(_mm_load_ps(x + 4 * c), c), big);
+        }
+        e.biggest[r] = big;
+        top = _mm_max_ps(big, top);
+        e.column[r + 1] = r;
+    }
+    if (!eliminate_all(e, top, std::make_integer_sequence<int, N>{})) return false;
+    for (int r = 0; r < N; ++r) b[r] = e.row[r][0];
+    return true;
+}
+
+// The elimination element by element, for small orders: there the vector form's fixed cost
+// per step (a longer chain from the search to the updates) outweighs its savings. a is the
+// working copy, in the matrix's own column order.
 template <int N>
 bool solve_by_scalar_elimination(float (&a)[N][N], float (&b)[N]) {
     int active[N];  // columns (and so rows) not yet pivoted, in ascending order
@@ -259,30 +233,16 @@ bool solve_by_scalar_elimination(float (&a)[N][N], float (&b)[N]) {
     return true;
 }
 
-// The elimination on packed, padded rows (see Elimination).
+// The vector elimination compiled for each kind of units: everything it calls is inlined
+// (flatten), so the row operations get the entry point's units.
 template <int N>
-bool solve_by_vector_elimination(const float (&a)[N][N], float (&b)[N]) {
-    constexpr int kWidth = Elimination<N>::kWidth;
-    Elimination<N> e;
-    e.active = Elimination<N>::kAllRows;
-    __m128 top = _mm_setzero_ps();
-    for (int r = 0; r < N; ++r) {
-        float* const x = e.storage[r];
-        x[0] = b[r];
-        for (int c = 0; c < N; ++c) x[c + 1] = a[r][c];
-        for (int c = N + 1; c < kWidth; ++c) x[c] = 0.0f;
-        e.row[r] = x;
-        __m128 big = _mm_setzero_ps();
-        for (int c = 0; c < kWidth / 4; ++c) {
-            big = max_skipping_nan(magnitude<1, N + 1>(_mm_load_ps(x + 4 * c), c), big);
-        }
-        e.biggest[r] = big;
-        top = _mm_max_ps(big, top);
-        e.column[r + 1] = r;
-    }
-    if (!eliminate_all(e, top, std::make_integer_sequence<int, N>{})) return false;
-    for (int r = 0; r < N; ++r) b[r] = e.row[r][0];
-    return true;
+[[gnu::flatten]] bool solve_with_sse2(const float (&a)[N][N], float (&b)[N]) {
+    return solve_by_vector_elimination<N, Sse2Rows>(a, b);
+}
+
+template <int N>
+[[gnu::target("avx2"), gnu::flatten]] bool solve_with_avx2(const float (&a)[N][N], float (&b)[N]) {
+    return solve_by_vector_elimination<N, Avx2Rows>(a, b);
 }
 
 }  // namespace layer_system_detail
@@ -291,9 +251,10 @@ bool solve_by_vector_elimination(const float (&a)[N][N], float (&b)[N]) {
 // right-hand side. On return true, b holds the solution. Returns false, with b unchanged,
 // when a pivot search finds no entry of non-zero magnitude (a singular matrix) or a pivot
 // row holds an infinity or NaN; MATIN then behaves in its own way, and the caller must use
-// MATIN for this system.
+// MATIN for this system. units must be units this processor has.
 template <int N>
-bool solve_layer_system(const float (&a)[N][N], float (&b)[N]) {
+bool solve_layer_system(const float (&a)[N][N], float (&b)[N],
+                        VectorUnits units = widest_vector_units()) {
     using namespace layer_system_detail;
     if constexpr (N <= 6) {
         float work[N][N];
@@ -306,6 +267,10 @@ bool solve_layer_system(const float (&a)[N][N], float (&b)[N]) {
         for (int r = 0; r < N; ++r) b[r] = x[r];
         return true;
     } else {
-        return solve_by_vector_elimination(a, b);
+        switch (units) {
+            case VectorUnits::kAvx2: return solve_with_avx2(a, b);
+            case VectorUnits::kSse2: break;
+        }
+        return solve_with_sse2(a, b);
     }
 }

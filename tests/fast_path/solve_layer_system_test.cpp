@@ -28,7 +28,7 @@ std::vector<float> solve_with_matin(const float (&a)[N][N], const float (&b)[N],
 // Random systems of the layer system's orders, some with small integer entries so that equal
 // magnitudes (pivot ties) and exact zeros are common, some with wide-ranging reals.
 template <int N>
-void compare_on_random_systems(std::uint32_t seed) {
+void compare_on_random_systems(VectorUnits units, std::uint32_t seed) {
     std::mt19937 gen(seed);
     std::uniform_int_distribution<int> small(-3, 3);
     std::uniform_real_distribution<float> wide(-1.0f, 1.0f);
@@ -57,7 +57,7 @@ void compare_on_random_systems(std::uint32_t seed) {
             for (int c = 0; c < N; ++c) fast_a[r][c] = a[r][c];
             fast_b[r] = b[r];
         }
-        if (!solve_layer_system(fast_a, fast_b)) continue;  // singular: MATIN is used instead
+        if (!solve_layer_system(fast_a, fast_b, units)) continue;  // singular: MATIN is used instead
         ++solved;
         for (int lda : {N, 350}) {
             const std::vector<float> expected = solve_with_matin(a, b, lda);
@@ -73,7 +73,7 @@ void compare_on_random_systems(std::uint32_t seed) {
 // Random systems with entries from 2^-130 to 2^130, so that updates overflow to infinity
 // and underflow to subnormals. Solutions must agree bit for bit (NaN with NaN).
 template <int N>
-void compare_over_extreme_range(std::uint32_t seed, int min_solved) {
+void compare_over_extreme_range(VectorUnits units, std::uint32_t seed, int min_solved) {
     std::mt19937 gen(seed);
     std::uniform_int_distribution<int> small(-3, 3);
     std::uniform_real_distribution<float> wide(-1.0f, 1.0f);
@@ -92,7 +92,7 @@ void compare_over_extreme_range(std::uint32_t seed, int min_solved) {
         const std::vector<float> expected = solve_with_matin(a, b, N);
         float fast_b[N];
         for (int r = 0; r < N; ++r) fast_b[r] = b[r];
-        if (!solve_layer_system(a, fast_b)) continue;  // MATIN is used instead
+        if (!solve_layer_system(a, fast_b, units)) continue;  // MATIN is used instead
         ++solved;
         for (int r = 0; r < N; ++r) {
             const float want = expected[static_cast<std::size_t>(r)];
@@ -114,7 +114,7 @@ void compare_over_extreme_range(std::uint32_t seed, int min_solved) {
 // infinity is the first pivot; a NaN spreads along its row), so the system goes to MATIN,
 // with b untouched.
 template <int N>
-void expect_left_to_matin(float special, std::uint32_t seed) {
+void expect_left_to_matin(VectorUnits units, float special, std::uint32_t seed) {
     std::mt19937 gen(seed);
     std::uniform_int_distribution<int> small(-3, 3);
     std::uniform_int_distribution<int> index(0, N);  // N: the right-hand side
@@ -131,7 +131,7 @@ void expect_left_to_matin(float special, std::uint32_t seed) {
         (c == N ? b[r] : a[r][c]) = special;
         float fast_b[N];
         for (int k = 0; k < N; ++k) fast_b[k] = b[k];
-        ASSERT_FALSE(solve_layer_system(a, fast_b)) << "order " << N << " trial " << trial;
+        ASSERT_FALSE(solve_layer_system(a, fast_b, units)) << "order " << N << " trial " << trial;
         for (int k = 0; k < N; ++k) {
             ASSERT_EQ(std::memcmp(&fast_b[k], &b[k], sizeof(float)), 0)
                 << "order " << N << " trial " << trial << ": b changed";
@@ -139,48 +139,66 @@ void expect_left_to_matin(float special, std::uint32_t seed) {
     }
 }
 
+// Every kind of vector units the elimination can run on, where this processor has them.
+class SolveLayerSystem : public testing::TestWithParam<VectorUnits> {
+protected:
+    void SetUp() override {
+        if (!has_vector_units(GetParam())) GTEST_SKIP() << "this processor lacks these units";
+    }
+};
+
 }  // namespace
 
-TEST(SolveLayerSystem, SameSolutionAsMatinWithOverflowAndUnderflow) {
-    compare_over_extreme_range<6>(11, 50);
-    compare_over_extreme_range<10>(12, 50);
-    compare_over_extreme_range<14>(13, 50);
-    compare_over_extreme_range<18>(14, 50);
+TEST_P(SolveLayerSystem, SameSolutionAsMatinWithOverflowAndUnderflow) {
+    const VectorUnits units = GetParam();
+    compare_over_extreme_range<6>(units, 11, 50);
+    compare_over_extreme_range<10>(units, 12, 50);
+    compare_over_extreme_range<14>(units, 13, 50);
+    compare_over_extreme_range<18>(units, 14, 50);
 }
 
-TEST(SolveLayerSystem, LeavesSystemsWithInfinityOrNaNToMatin) {
+TEST_P(SolveLayerSystem, LeavesSystemsWithInfinityOrNaNToMatin) {
+    const VectorUnits units = GetParam();
     for (const float special : {INFINITY, -INFINITY, std::nanf("")}) {
         SCOPED_TRACE(special);
-        expect_left_to_matin<6>(special, 21);
-        expect_left_to_matin<10>(special, 22);
-        expect_left_to_matin<14>(special, 23);
-        expect_left_to_matin<18>(special, 24);
+        expect_left_to_matin<6>(units, special, 21);
+        expect_left_to_matin<10>(units, special, 22);
+        expect_left_to_matin<14>(units, special, 23);
+        expect_left_to_matin<18>(units, special, 24);
     }
 }
 
-TEST(SolveLayerSystem, SameSolutionAsMatinOnRandomSystems) {
-    compare_on_random_systems<6>(1);
-    compare_on_random_systems<10>(2);
-    compare_on_random_systems<14>(3);
-    compare_on_random_systems<18>(4);
+TEST_P(SolveLayerSystem, SameSolutionAsMatinOnRandomSystems) {
+    const VectorUnits units = GetParam();
+    compare_on_random_systems<6>(units, 1);
+    compare_on_random_systems<10>(units, 2);
+    compare_on_random_systems<14>(units, 3);
+    compare_on_random_systems<18>(units, 4);
 }
 
 // Identity but for the last row and column: all zero, or zero but a NaN on the diagonal
 // (NaN never passes MATIN's comparison, so neither leaves a pivot for the last step).
 template <int N>
-void expect_singular(float last) {
+void expect_singular(VectorUnits units, float last) {
     float a[N][N] = {};
     float b[N] = {1.0f};
     for (int r = 0; r < N - 1; ++r) a[r][r] = 1.0f;
     a[N - 1][N - 1] = last;
-    EXPECT_FALSE(solve_layer_system(a, b)) << "order " << N << ", last diagonal entry " << last;
+    EXPECT_FALSE(solve_layer_system(a, b, units)) << "order " << N << ", last diagonal entry " << last;
     EXPECT_EQ(b[0], 1.0f) << "b must be left as it was";
 }
 
-TEST(SolveLayerSystem, ReportsASingularMatrix) {
+TEST_P(SolveLayerSystem, ReportsASingularMatrix) {
+    const VectorUnits units = GetParam();
     for (const float last : {0.0f, -0.0f, std::nanf("")}) {
-        expect_singular<6>(last);
-        expect_singular<10>(last);
-        expect_singular<18>(last);
+        expect_singular<6>(units, last);
+        expect_singular<10>(units, last);
+        expect_singular<18>(units, last);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Units, SolveLayerSystem,
+                         testing::Values(VectorUnits::kSse2, VectorUnits::kAvx2),
+                         [](const testing::TestParamInfo<VectorUnits>& units) {
+                             return units.param == VectorUnits::kSse2 ? "SSE2" : "AVX2";
+                         });

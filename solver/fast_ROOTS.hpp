@@ -1,0 +1,6 @@
+#pragma once
+#include "solver_tables.hpp"
+
+// The break points of ROOTS, value for value, by merging the two ascending lists of zeros
+// instead of sorting their concatenation. Same arguments and contract as ROOTS.
+void fast_ROOTS(const float& rho, BreakPoints& bp, const int& mode);

@@ -1,0 +1,15 @@
+#include "solve_layer_system.hpp"
+
+bool has_vector_units(VectorUnits units) {
+    switch (units) {
+        case VectorUnits::kAvx2: return __builtin_cpu_supports("avx2");
+        case VectorUnits::kSse2: return true;  // part of every x86-64 processor
+    }
+    return false;
+}
+
+VectorUnits widest_vector_units() {
+    static const VectorUnits widest =
+        has_vector_units(VectorUnits::kAvx2) ? VectorUnits::kAvx2 : VectorUnits::kSse2;
+    return widest;
+}
