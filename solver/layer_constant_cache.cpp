@@ -10,7 +10,11 @@ namespace {
 
 // Remembered values sit one after another in a pool (so a run touches only the memory it
 // fills), found through a hash index of pool positions. A full pool starts again empty.
-constexpr int kIndexBits = 17;
+// The index is touched all over, a page fault per page: 128 KB of it holds the 16 384
+// values of three or so offsets evaluated up to the surface, and faults far less than a
+// larger one (a five-layer dual-wheel deck of 20 evaluations: 17-21 ms with this index,
+// 25 ms with 512 KB).
+constexpr int kIndexBits = 15;
 constexpr std::uint32_t kIndexSize = 1u << kIndexBits;
 constexpr std::uint32_t kPoolSize = kIndexSize / 2;  // the index stays at most half full
 
