@@ -14,9 +14,9 @@
 
 #include "ABCD.hpp"
 #include "FINAL.hpp"
+#include "layer_constant_cache.hpp"
 #include "layer_system.hpp"
 #include "solve_layer_system.hpp"
-#include "layer_constant_cache.hpp"
 
 namespace {
 

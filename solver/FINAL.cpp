@@ -39,8 +39,9 @@ LayerConstants D("D");
 // inversion by MATIN) and BESS anew at every quadrature point, nothing remembered.
 constexpr bool kRememberValues = false;
 #else
-// Layer constants by the solve-only elimination, and constants and Bessel values already
-// computed in this run taken from memory: the same numbers, much sooner.
+// Layer constants by the solve-only elimination, break points by merging, and constants and
+// Bessel values already computed in this run taken from memory: the same numbers, much
+// sooner.
 constexpr bool kRememberValues = true;
 #endif
 

@@ -7,17 +7,13 @@ BesselZeros zj0("zj0");
 BesselZeros zj1("zj1");
 BreakPoints work("work");
 
-// A scaled zero of J0(rho m) or J1(rho m); for rho = 0 those factors have no zeros and the
-// unscaled entry serves as an extra break point.
-float scaled(float zero, float rho) { return rho == 0.0f ? zero : float(double(zero) / rho); }
-
 }  // namespace
 
 void ROOTS(const float& rho, BreakPoints& bp, const int& mode) {
     BESROT(zj0, zj1);
 
     if (mode == 1) {
-        for (int k = 1; k <= kBesselZeros; ++k) work(k) = scaled(zj0(k), rho);
+        for (int k = 1; k <= kBesselZeros; ++k) work(k) = scaled_zero(zj0(k), rho);
         for (int k = 1; k <= kBesselZeros; ++k) work(kBesselZeros + k) = zj1(k);
         BUBBL(work, kBreakPoints);
     } else {
@@ -25,7 +21,9 @@ void ROOTS(const float& rho, BreakPoints& bp, const int& mode) {
         // integrator a zero-width interval at m = 0. Slot 160 has no zero of its own and
         // repeats the largest break point after the sort.
         for (int k = 1; k <= kBesselZeros; ++k) work(k) = zj1(k);
-        for (int k = 2; k <= kBesselZeros; ++k) work(kBesselZeros - 1 + k) = scaled(zj1(k), rho);
+        for (int k = 2; k <= kBesselZeros; ++k) {
+            work(kBesselZeros - 1 + k) = scaled_zero(zj1(k), rho);
+        }
         const int filled = kBreakPoints - 1;
         BUBBL(work, filled);
         work(kBreakPoints) = work(filled);

@@ -12,3 +12,9 @@ void ROOTS(const float& rho, BreakPoints& bp, const int& mode);
 
 // Sorts vals(1..nvals) ascending in place (bubble sort, every pass run).
 void BUBBL(BreakPoints& vals, const int& nvals);
+
+// A zero of J0 or J1 as a zero of J0(rho m) or J1(rho m): divided by rho. For rho = 0 those
+// factors have no zeros, and the unscaled entry serves as an extra break point.
+inline float scaled_zero(float zero, float rho) {
+    return rho == 0.0f ? zero : float(double(zero) / rho);
+}

@@ -13,8 +13,6 @@ struct ZeroTables {
     ZeroTables() { BESROT(zj0, zj1); }
 };
 
-float scaled(float zero, float rho) { return rho == 0.0f ? zero : float(double(zero) / rho); }
-
 }  // namespace
 
 void fast_ROOTS(const float& rho, BreakPoints& bp, const int& mode) {
@@ -24,11 +22,11 @@ void fast_ROOTS(const float& rho, BreakPoints& bp, const int& mode) {
     int i = mode == 1 ? 1 : 2;
     int j = 1;  // next zero of J1(m)
     int k = 1;
-    float next_own = scaled(own(i), rho);
+    float next_own = scaled_zero(own(i), rho);
     while (k <= kBreakPoints && (i <= kBesselZeros || j <= kBesselZeros)) {
         if (j > kBesselZeros || (i <= kBesselZeros && next_own < tables.zj1(j))) {
             bp(k++) = next_own;
-            if (++i <= kBesselZeros) next_own = scaled(own(i), rho);
+            if (++i <= kBesselZeros) next_own = scaled_zero(own(i), rho);
         } else {
             bp(k++) = tables.zj1(j++);
         }

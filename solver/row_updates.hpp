@@ -1,7 +1,7 @@
 #pragma once
 // The two row operations of the layer system's elimination, for each kind of vector units:
 // normalising the pivot row and subtracting a multiple of it from another row. A row holds
-// floats, packed by place and padded to whole vectors of kLanes; every entry is computed in
+// floats, packed by place and padded to whole vectors of four; every entry is computed in
 // double and rounded to float once, the same arithmetic whatever the units.
 //
 // Each function carries the target of its units; it is meant to be inlined into an entry
@@ -14,17 +14,17 @@
 
 namespace layer_system_detail {
 
-// Masks that keep the magnitudes of places kFrom .. kTo-1 of a row, L places at a time; the
+// Masks that keep the magnitudes of places kFrom .. kTo-1 of a row, vector by vector; the
 // other places read as zero, which never wins a pivot search.
-template <int kFrom, int kTo, int L>
+template <int kFrom, int kTo>
 struct PlaceMask {
     struct Table {
-        alignas(64) std::int32_t bits[(kTo + L - 1) / L][L];
+        alignas(16) std::int32_t bits[(kTo + 3) / 4][4];
     };
     static constexpr Table make() {
         Table t{};
-        for (int k = 0; k < (kTo + L - 1) / L * L; ++k) {
-            t.bits[k / L][k % L] = k >= kFrom && k < kTo ? 0x7fffffff : 0;
+        for (int k = 0; k < (kTo + 3) / 4 * 4; ++k) {
+            t.bits[k / 4][k % 4] = k >= kFrom && k < kTo ? 0x7fffffff : 0;
         }
         return t;
     }
@@ -33,7 +33,7 @@ struct PlaceMask {
 
 template <int kFrom, int kTo>
 inline __m128 magnitude(__m128 x, int c) {
-    const auto* bits = reinterpret_cast<const __m128i*>(PlaceMask<kFrom, kTo, 4>::table.bits[c]);
+    const auto* bits = reinterpret_cast<const __m128i*>(PlaceMask<kFrom, kTo>::table.bits[c]);
     return _mm_and_ps(x, _mm_castsi128_ps(_mm_load_si128(bits)));
 }
 
@@ -45,7 +45,6 @@ inline bool any_nan(__m128 x) { return _mm_movemask_ps(_mm_cmpunord_ps(x, x)) !=
 
 // Four floats as two pairs of doubles.
 struct Sse2Rows {
-    static constexpr int kLanes = 4;
     static constexpr int kOverRead = 2;  // floats a row update may read past the row
 
     // x = float(double(x) - p * t) over the vectors holding places 0 .. kUsed-1. Returns
@@ -88,7 +87,8 @@ struct Sse2Rows {
             _mm_store_ps(row + 4 * c, y);
             _mm_store_pd(p + 4 * c, _mm_cvtps_pd(y));
             _mm_store_pd(p + 4 * c + 2, _mm_cvtps_pd(_mm_movehl_ps(y, y)));
-            non_finite = _mm_or_ps(non_finite, _mm_mul_ps(magnitude<0, kUsed>(y, c), _mm_setzero_ps()));
+            const __m128 times_zero = _mm_mul_ps(magnitude<0, kUsed>(y, c), _mm_setzero_ps());
+            non_finite = _mm_or_ps(non_finite, times_zero);
         }
         return !any_nan(non_finite);
     }
@@ -96,7 +96,6 @@ struct Sse2Rows {
 
 // Four floats as four doubles.
 struct Avx2Rows {
-    static constexpr int kLanes = 4;
     static constexpr int kOverRead = 0;
 
     template <int kUsed, int kTracked>
@@ -118,10 +117,12 @@ struct Avx2Rows {
         const __m256d pv = _mm256_set1_pd(pivot);
         __m128 non_finite = _mm_setzero_ps();
         for (int c = 0; c < (kUsed + 3) / 4; ++c) {
-            const __m128 y = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtps_pd(_mm_load_ps(row + 4 * c)), pv));
+            const __m256d v = _mm256_cvtps_pd(_mm_load_ps(row + 4 * c));
+            const __m128 y = _mm256_cvtpd_ps(_mm256_div_pd(v, pv));
             _mm_store_ps(row + 4 * c, y);
             _mm256_store_pd(p + 4 * c, _mm256_cvtps_pd(y));
-            non_finite = _mm_or_ps(non_finite, _mm_mul_ps(magnitude<0, kUsed>(y, c), _mm_setzero_ps()));
+            const __m128 times_zero = _mm_mul_ps(magnitude<0, kUsed>(y, c), _mm_setzero_ps());
+            non_finite = _mm_or_ps(non_finite, times_zero);
         }
         return !any_nan(non_finite);
     }

@@ -32,17 +32,17 @@ namespace layer_system_detail {
 // Working copy of the system. Each row holds its right-hand side at place 0 and, with n
 // columns not yet pivoted, those columns packed at places 1 .. n, so that one vector update
 // covers both. A pivoted column's place is taken by the last active one: one element moves
-// per row and step. Rows are padded to whole vectors of the units; the places after n hold
-// leftovers, computed on but masked out or never used.
+// per row and step. Rows are padded to whole vectors of four floats; the places after n
+// hold leftovers, computed on but masked out or never used.
 template <int N, typename Rows>
 struct Elimination {
-    static constexpr int kWidth = (N + Rows::kLanes) / Rows::kLanes * Rows::kLanes;
+    static constexpr int kWidth = (N + 4) / 4 * 4;
     static_assert(N < 32, "the active rows are kept as bits of one word");
     static constexpr std::uint32_t kAllRows = (std::uint32_t{1} << N) - 1;
 
-    alignas(64) float storage[N][kWidth];
+    alignas(16) float storage[N][kWidth];
     float slack[Rows::kOverRead + 1];  // read, never used, by the last row's last update
-    alignas(64) double pivot_row[kWidth];  // normalised pivot row, by place
+    alignas(32) double pivot_row[kWidth];  // normalised pivot row, by place
     // Largest magnitude in each of four lanes of each active row (NaN skipped); zero once
     // the row is pivoted.
     __m128 biggest[N];
