@@ -116,17 +116,16 @@ void BM_LayerSystemSolve(benchmark::State& state) {
     }
     const float radius = 126.15663f;
     constexpr int kValues = 64;
-    static float systems[kValues][18][18];
+    static LayerSystemColumns<18> systems[kValues];
     float ms[kValues];
     for (int k = 0; k < kValues; ++k) {
         ms[k] = float(0.05 * std::pow(3000.0, k / double(kValues - 1)));
         InterfaceTerms terms;
         interface_terms(ms[k], PR, E, s.nl, H, radius, terms);
-        for (auto& row : systems[k]) {
-            for (float& v : row) v = 0.0f;
-        }
+        systems[k] = LayerSystemColumns<18>{};
+        systems[k].columns[18][0] = 1.0f;
         assemble_layer_system(ms[k], PR, s.nl, terms,
-                              [k](int r, int c, float v) { systems[k][r - 1][c - 1] = v; });
+                              [k](int r, int c, float v) { systems[k].columns[c - 1][r - 1] = v; });
     }
     const int units = int(state.range(0));
     if (units < 2 && !has_vector_units(VectorUnits(units))) {
@@ -140,8 +139,9 @@ void BM_LayerSystemSolve(benchmark::State& state) {
             ABCD(ms[k], PR, E, s.nl, H, radius, A, B, C, D, 2);
             benchmark::DoNotOptimize(A(1));
         } else {
-            float b[18] = {1.0f};
-            benchmark::DoNotOptimize(solve_layer_system(systems[k], b, VectorUnits(units)));
+            LayerSystemColumns<18> system = systems[k];  // the solve uses its system up
+            float b[18];
+            benchmark::DoNotOptimize(solve_layer_system(system, b, VectorUnits(units)));
             benchmark::DoNotOptimize(b[0]);
         }
         k = (k + 1) % kValues;

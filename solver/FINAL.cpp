@@ -110,9 +110,14 @@ void integrate(const Refined& fine, float zeta, const GaussTable& XG, const Gaus
         const float half = float((double(upper) - double(lower)) * 0.5);
         const float mid = float((double(lower) + double(upper)) * 0.5);
         const int g = gauss_set(k);
+        float nodes[kGaussNodes];
+        for (int node = 1; node <= NG(g); ++node) {
+            nodes[node - 1] = float(double(half) * double(XG(node, g)) + double(mid));
+        }
+        if constexpr (kRememberValues) remember_layer_constants(nodes, NG(g));
         float partial[N] = {};
         for (int node = 1; node <= NG(g); ++node) {
-            m = float(double(half) * double(XG(node, g)) + double(mid));
+            m = nodes[node - 1];
             double kernel[N];
             kernels_at(m, kernel);
             if (!all_finite(kernel)) continue;

@@ -7,19 +7,27 @@
 namespace {
 
 template <int N>
-void solve_fixed_order(const float& m, const LayerTable& PR, const LayerTable& E, const int& NL,
-                       const LayerTable& H, const float& RADIUS, LayerConstantsAtM& out,
-                       const int& BOND) {
-    constexpr int kLayers = (N + 2) / 4;  // NL, known at compile time for this order
-    InterfaceTerms terms;
-    interface_terms(m, PR, E, kLayers, H, RADIUS, terms);
-    float a[N][N] = {};
-    float b[N] = {};
-    b[0] = 1.0f;
-    assemble_layer_system(m, PR, kLayers, terms,
-                          [&a](int r, int c, float v) { a[r - 1][c - 1] = v; });
+constexpr int layers_of_order = (N + 2) / 4;
 
-    if (solve_layer_system(a, b)) {
+template <int N>
+void assemble(const float& m, const LayerTable& PR, const LayerTable& E, const LayerTable& H,
+              const float& RADIUS, LayerSystemColumns<N>& system) {
+    InterfaceTerms terms;
+    interface_terms(m, PR, E, layers_of_order<N>, H, RADIUS, terms);
+    system = LayerSystemColumns<N>{};
+    system.columns[N][0] = 1.0f;  // the right-hand side
+    assemble_layer_system(m, PR, layers_of_order<N>, terms,
+                          [&system](int r, int c, float v) { system.columns[c - 1][r - 1] = v; });
+}
+
+// The constants from the solution b, in ABCD's arrangement; ABCD itself when the system
+// was not solved (a singular system: ABCD returns whatever MATIN leaves).
+template <int N>
+void take_constants(bool solved, const float (&b)[N], const float& m, const LayerTable& PR,
+                    const LayerTable& E, const LayerTable& H, const float& RADIUS, const int& BOND,
+                    LayerConstantsAtM& out) {
+    constexpr int NL = layers_of_order<N>;
+    if (solved) {
         for (int i = 1; i <= NL - 1; ++i) {
             out.A[i - 1] = b[4 * i - 4];
             out.B[i - 1] = b[4 * i - 3];
@@ -31,7 +39,6 @@ void solve_fixed_order(const float& m, const LayerTable& PR, const LayerTable& E
         out.C[NL - 1] = 0.0f;
         out.D[NL - 1] = b[4 * NL - 3];
     } else {
-        // A singular system: ABCD returns whatever MATIN leaves, so ask ABCD.
         LayerConstants A("A"), B("B"), C("C"), D("D");
         ABCD(m, PR, E, NL, H, RADIUS, A, B, C, D, BOND);
         for (int i = 1; i <= NL; ++i) {
@@ -46,16 +53,54 @@ void solve_fixed_order(const float& m, const LayerTable& PR, const LayerTable& E
     }
 }
 
+template <int N>
+void solve_one(const float& m, const LayerTable& PR, const LayerTable& E, const LayerTable& H,
+               const float& RADIUS, const int& BOND, LayerConstantsAtM& out) {
+    LayerSystemColumns<N> system;
+    assemble(m, PR, E, H, RADIUS, system);
+    float b[N];
+    const bool solved = solve_layer_system(system, b);
+    take_constants(solved, b, m, PR, E, H, RADIUS, BOND, out);
+}
+
+template <int N>
+void solve_two(const float& m0, const float& m1, const LayerTable& PR, const LayerTable& E,
+               const LayerTable& H, const float& RADIUS, const int& BOND, LayerConstantsAtM& out0,
+               LayerConstantsAtM& out1) {
+    LayerSystemColumns<N> system0;
+    LayerSystemColumns<N> system1;
+    assemble(m0, PR, E, H, RADIUS, system0);
+    assemble(m1, PR, E, H, RADIUS, system1);
+    float b0[N];
+    float b1[N];
+    bool solved[2];
+    solve_two_layer_systems(system0, system1, b0, b1, solved);
+    take_constants(solved[0], b0, m0, PR, E, H, RADIUS, BOND, out0);
+    take_constants(solved[1], b1, m1, PR, E, H, RADIUS, BOND, out1);
+}
+
 }  // namespace
 
 void fast_ABCD(const float& m, const LayerTable& PR, const LayerTable& E, const int& NL,
                const LayerTable& H, const float& RADIUS, LayerConstantsAtM& constants,
                const int& BOND) {
     switch (NL) {
-        case 2: solve_fixed_order<6>(m, PR, E, NL, H, RADIUS, constants, BOND); break;
-        case 3: solve_fixed_order<10>(m, PR, E, NL, H, RADIUS, constants, BOND); break;
-        case 4: solve_fixed_order<14>(m, PR, E, NL, H, RADIUS, constants, BOND); break;
-        case 5: solve_fixed_order<18>(m, PR, E, NL, H, RADIUS, constants, BOND); break;
+        case 2: solve_one<6>(m, PR, E, H, RADIUS, BOND, constants); break;
+        case 3: solve_one<10>(m, PR, E, H, RADIUS, BOND, constants); break;
+        case 4: solve_one<14>(m, PR, E, H, RADIUS, BOND, constants); break;
+        case 5: solve_one<18>(m, PR, E, H, RADIUS, BOND, constants); break;
         default: bounds_error_stop("lam", NL - 1, 1, kInterfaces);  // as ABCD does
+    }
+}
+
+void fast_ABCD_two(const float& m0, const float& m1, const LayerTable& PR, const LayerTable& E,
+                   const int& NL, const LayerTable& H, const float& RADIUS,
+                   LayerConstantsAtM& constants0, LayerConstantsAtM& constants1, const int& BOND) {
+    switch (NL) {
+        case 2: solve_two<6>(m0, m1, PR, E, H, RADIUS, BOND, constants0, constants1); break;
+        case 3: solve_two<10>(m0, m1, PR, E, H, RADIUS, BOND, constants0, constants1); break;
+        case 4: solve_two<14>(m0, m1, PR, E, H, RADIUS, BOND, constants0, constants1); break;
+        case 5: solve_two<18>(m0, m1, PR, E, H, RADIUS, BOND, constants0, constants1); break;
+        default: bounds_error_stop("lam", NL - 1, 1, kInterfaces);
     }
 }

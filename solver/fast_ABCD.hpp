@@ -7,3 +7,8 @@
 void fast_ABCD(const float& m, const LayerTable& PR, const LayerTable& E, const int& NL,
                const LayerTable& H, const float& RADIUS, LayerConstantsAtM& constants,
                const int& BOND);
+
+// fast_ABCD at two values of m at once, sooner than one after the other.
+void fast_ABCD_two(const float& m0, const float& m1, const LayerTable& PR, const LayerTable& E,
+                   const int& NL, const LayerTable& H, const float& RADIUS,
+                   LayerConstantsAtM& constants0, LayerConstantsAtM& constants1, const int& BOND);

@@ -120,6 +120,38 @@ const LayerConstantsAtM& layer_constants_at(const float& m) {
     return entry.constants;
 }
 
+void remember_layer_constants(const float* m, int count) {
+    constexpr int kMaxCount = 64;
+    if (count > kMaxCount) count = kMaxCount;  // the rest is computed when asked for
+    // Room for all of them first: a full pool starts again empty, which must not happen
+    // between computing a value and its use.
+    if (constants_memory.used + std::uint32_t(count) > kPoolSize) constants_memory.clear();
+    ConstantsEntry* pending[kMaxCount];
+    int n_pending = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(m[i]);
+        const auto same = [bits](const ConstantsEntry& entry) { return entry.m_bits == bits; };
+        std::uint32_t place = 0;
+        if (constants_memory.find(bits, same, place) != nullptr) continue;  // also a repeat
+        ConstantsEntry& entry = constants_memory.add(place, bits, same);
+        entry.m_bits = bits;
+        pending[n_pending++] = &entry;
+    }
+    int i = 0;
+    for (; i + 1 < n_pending; i += 2) {
+        ConstantsEntry& first = *pending[i];
+        ConstantsEntry& second = *pending[i + 1];
+        fast_ABCD_two(std::bit_cast<float>(first.m_bits), std::bit_cast<float>(second.m_bits), key_pr,
+                      key_e, current.nl, key_h, current.radius, first.constants, second.constants,
+                      current.bond);
+    }
+    if (i < n_pending) {
+        ConstantsEntry& last = *pending[i];
+        fast_ABCD(std::bit_cast<float>(last.m_bits), key_pr, key_e, current.nl, key_h, current.radius,
+                  last.constants, current.bond);
+    }
+}
+
 float bessel_at(const float& x, const int& order) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
     const std::uint32_t key = bits ^ std::uint32_t(order) * 0x9e3779b9u;

@@ -2,7 +2,7 @@
 
 bool has_vector_units(VectorUnits units) {
     switch (units) {
-        case VectorUnits::kAvx2: return __builtin_cpu_supports("avx2");
+        case VectorUnits::kAvx2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
         case VectorUnits::kSse2: return true;  // part of every x86-64 processor
     }
     return false;

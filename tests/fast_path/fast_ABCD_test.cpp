@@ -40,7 +40,8 @@ RandomStructure random_structure(std::mt19937& gen) {
 }  // namespace
 
 // The fast constants are those of ABCD, value for value, over the whole range of m that
-// the integration meets (near 0 up to past 250) on random structures of 2 to 5 layers.
+// the integration meets (near 0 up to past 250) on random structures of 2 to 5 layers,
+// computed alone or two at once.
 TEST(FastABCD, SameConstantsAsABCDOnRandomStructures) {
     std::mt19937 gen(20261215);
     std::uniform_real_distribution<float> log_m(-4.0f, 2.4f);
@@ -48,17 +49,23 @@ TEST(FastABCD, SameConstantsAsABCDOnRandomStructures) {
     int compared = 0;
     for (int structure = 0; structure < 300; ++structure) {
         const RandomStructure s = random_structure(gen);
+        float previous_m = std::pow(10.0f, log_m(gen));
         for (int k = 0; k < 40; ++k) {
             const float m = std::pow(10.0f, log_m(gen));
             LayerConstants A("A"), B("B"), C("C"), D("D");
             ABCD(m, s.PR, s.E, s.nl, s.H, s.radius, A, B, C, D, bond);
-            LayerConstantsAtM fast;
+            // Alone, and two at once with the m before (or m itself, the first time).
+            LayerConstantsAtM fast, paired, partner;
             fast_ABCD(m, s.PR, s.E, s.nl, s.H, s.radius, fast, bond);
-            for (int i = 1; i <= s.nl; ++i) {
-                ASSERT_EQ(fast.A[i - 1], A(i)) << "layer " << i << " m " << m << " NL " << s.nl;
-                ASSERT_EQ(fast.B[i - 1], B(i)) << "layer " << i << " m " << m << " NL " << s.nl;
-                ASSERT_EQ(fast.C[i - 1], C(i)) << "layer " << i << " m " << m << " NL " << s.nl;
-                ASSERT_EQ(fast.D[i - 1], D(i)) << "layer " << i << " m " << m << " NL " << s.nl;
+            fast_ABCD_two(previous_m, m, s.PR, s.E, s.nl, s.H, s.radius, partner, paired, bond);
+            previous_m = m;
+            for (const LayerConstantsAtM* got : {&fast, &paired}) {
+                for (int i = 1; i <= s.nl; ++i) {
+                    ASSERT_EQ(got->A[i - 1], A(i)) << "layer " << i << " m " << m << " NL " << s.nl;
+                    ASSERT_EQ(got->B[i - 1], B(i)) << "layer " << i << " m " << m << " NL " << s.nl;
+                    ASSERT_EQ(got->C[i - 1], C(i)) << "layer " << i << " m " << m << " NL " << s.nl;
+                    ASSERT_EQ(got->D[i - 1], D(i)) << "layer " << i << " m " << m << " NL " << s.nl;
+                }
             }
             ++compared;
         }

@@ -197,6 +197,68 @@ TEST_P(SolveLayerSystem, ReportsASingularMatrix) {
     }
 }
 
+// Pairs of systems of every kind above: regular with pivot ties, wide-ranging with over- and
+// underflow, with an infinity or NaN, singular. Two at once must give each system exactly
+// what it gets alone, whatever the other one does.
+template <int N>
+void compare_two_at_once(VectorUnits units, std::uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> small(-3, 3);
+    std::uniform_int_distribution<int> kind(0, 3);
+    std::uniform_int_distribution<int> index(0, N - 1);
+    std::uniform_real_distribution<float> wide(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> exponent(-130.0f, 130.0f);
+    std::bernoulli_distribution sparse(0.35);
+    const auto random_system = [&](LayerSystemColumns<N>& s) {
+        s = LayerSystemColumns<N>{};
+        const int k = kind(gen);
+        for (int r = 0; r < N; ++r) {
+            for (int c = 0; c < N; ++c) {
+                const bool zero = sparse(gen);
+                s.columns[c][r] = zero ? 0.0f : k == 0 ? float(small(gen)) : wide(gen) * std::exp2(exponent(gen));
+            }
+            s.columns[N][r] = float(small(gen));
+        }
+        if (k == 2) s.columns[index(gen)][index(gen)] = index(gen) % 2 == 0 ? INFINITY : std::nanf("");
+        if (k == 3) {  // a zero column
+            const int c = index(gen);
+            for (int r = 0; r < N; ++r) s.columns[c][r] = 0.0f;
+        }
+    };
+    int both_solved = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        LayerSystemColumns<N> s0, s1;
+        random_system(s0);
+        random_system(s1);
+        LayerSystemColumns<N> alone0 = s0, alone1 = s1;
+        float x0[N], x1[N], y0[N], y1[N];
+        bool solved[2];
+        solve_two_layer_systems(s0, s1, x0, x1, solved, units);
+        const bool solved0 = solve_layer_system(alone0, y0, units);
+        const bool solved1 = solve_layer_system(alone1, y1, units);
+        ASSERT_EQ(solved[0], solved0) << "order " << N << " trial " << trial;
+        ASSERT_EQ(solved[1], solved1) << "order " << N << " trial " << trial;
+        for (int r = 0; r < N; ++r) {
+            if (solved0) {
+                ASSERT_EQ(std::memcmp(&x0[r], &y0[r], sizeof(float)), 0) << "trial " << trial;
+            }
+            if (solved1) {
+                ASSERT_EQ(std::memcmp(&x1[r], &y1[r], sizeof(float)), 0) << "trial " << trial;
+            }
+        }
+        both_solved += solved0 && solved1;
+    }
+    EXPECT_GT(both_solved, 20) << "order " << N;
+}
+
+TEST_P(SolveLayerSystem, TwoAtOnceAsEachAlone) {
+    const VectorUnits units = GetParam();
+    compare_two_at_once<6>(units, 31);
+    compare_two_at_once<10>(units, 32);
+    compare_two_at_once<14>(units, 33);
+    compare_two_at_once<18>(units, 34);
+}
+
 INSTANTIATE_TEST_SUITE_P(Units, SolveLayerSystem,
                          testing::Values(VectorUnits::kSse2, VectorUnits::kAvx2),
                          [](const testing::TestParamInfo<VectorUnits>& units) {
