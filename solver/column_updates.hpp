@@ -1,8 +1,8 @@
 #pragma once
 // The operations of the layer system's elimination by columns, for each kind of vector
-// units: normalising the pivot row, read across the columns, and subtracting a multiple of
-// the pivot column from a column, four entries at a time. Every entry is computed in double
-// and rounded to float once, the same arithmetic whatever the units.
+// units: a chunk is four or eight consecutive rows of a column. Subtracting a multiple of the
+// pivot column from a column computes every entry in double and rounds it to float once, the
+// same arithmetic whatever the units.
 //
 // Each function carries the target of its units; it is meant to be inlined into an entry
 // point with that target (see solve_layer_system.hpp).
@@ -21,21 +21,89 @@ inline int non_finite_lanes(__m128 x) {
     return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent)));
 }
 
-// What normalising the pivot row found, as bits by column.
-struct PivotRowLanes {
-    std::uint32_t non_zero;    // entries other than zero before normalising
-    std::uint32_t non_finite;  // infinities and NaN after
+inline float largest_lane(__m128 m) {
+    m = _mm_max_ps(m, _mm_movehl_ps(m, m));
+    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, 1));
+    return _mm_cvtss_f32(m);
+}
+
+// Masks keeping all bits but the sign (so a magnitude) in the lanes whose bit is set.
+struct LaneMasks {
+    alignas(16) std::int32_t bits[16][4];
+};
+constexpr LaneMasks make_lane_masks() {
+    LaneMasks t{};
+    for (int set = 0; set < 16; ++set) {
+        for (int lane = 0; lane < 4; ++lane) t.bits[set][lane] = (set >> lane & 1) != 0 ? 0x7fffffff : 0;
+    }
+    return t;
+}
+inline constexpr LaneMasks kLaneMasks = make_lane_masks();
+
+// Four rows per chunk, as floats; the parts common to SSE2 and AVX2.
+struct FourLanes {
+    static constexpr int kLanes = 4;
+    using Floats = __m128;
+    using RowMask = __m128;  // magnitude mask of the active rows
+
+    static Floats load(const float* p) { return _mm_load_ps(p); }
+    static void store(float* p, Floats v) { _mm_store_ps(p, v); }
+    static Floats zero() { return _mm_setzero_ps(); }
+    static Floats maximum(Floats a, Floats b) { return _mm_max_ps(a, b); }
+    static float largest(Floats v) { return largest_lane(v); }
+    static std::uint32_t equal_lanes(Floats v, float target) {
+        return static_cast<std::uint32_t>(_mm_movemask_ps(_mm_cmpeq_ps(v, _mm_set1_ps(target))));
+    }
+    static int non_finite(Floats v) { return non_finite_lanes(v); }
+
+    // The active rows among rows 4k .. 4k+3, from the bits of all active rows.
+    static RowMask row_mask(std::uint32_t rows, int k) {
+        return _mm_load_ps(reinterpret_cast<const float*>(kLaneMasks.bits[(rows >> (4 * k)) & 15]));
+    }
+    // Takes row out of the chunks' masks.
+    static void remove_row(RowMask* active, int row) {
+        const RowMask lane = _mm_load_ps(reinterpret_cast<const float*>(kLaneMasks.bits[1 << (row % 4)]));
+        active[row / 4] = _mm_andnot_ps(lane, active[row / 4]);
+    }
+    // NaN in the lanes holding an infinity or NaN, zero elsewhere (a subnormal times zero
+    // costs nothing extra).
+    static Floats times_zero(Floats v) { return _mm_mul_ps(v, _mm_setzero_ps()); }
+    static Floats either(Floats a, Floats b) { return _mm_or_ps(a, b); }
+    static bool any_nan(Floats v) { return _mm_movemask_ps(_mm_cmpunord_ps(v, v)) != 0; }
+
+    // The largest of values[0 .. kCount-1] (NaN skipped; none is negative), and where it
+    // stands, as bits.
+    template <int kCount>
+    static float largest_of(const float* values, std::uint32_t& where) {
+        Floats top = load(values);
+#pragma GCC unroll 8
+        for (int k = 1; k < (kCount + 3) / 4; ++k) top = maximum(load(values + 4 * k), top);
+        const float best = largest(top);
+        where = 0;
+#pragma GCC unroll 8
+        for (int k = 0; k < (kCount + 3) / 4; ++k) where |= equal_lanes(load(values + 4 * k), best) << (4 * k);
+        return best;
+    }
+    // The running largest magnitude over the active rows. max(x, so_far) returns so_far when x
+    // is NaN, so NaN never enters it, as NaN never passes MATIN's comparison.
+    static Floats track(Floats y, RowMask active, Floats so_far) {
+        return _mm_max_ps(_mm_and_ps(y, active), so_far);
+    }
+    // Active rows whose magnitude is target, as bits.
+    static std::uint32_t equal_magnitudes(Floats v, RowMask active, float target) {
+        return equal_lanes(_mm_and_ps(v, active), target);
+    }
 };
 
 // Two pairs of doubles.
-struct Sse2Columns {
+struct Sse2Columns : FourLanes {
     struct Multipliers {
         __m128d lo, hi;
     };
 
     static Multipliers widen(__m128 t) { return {_mm_cvtps_pd(t), _mm_cvtps_pd(_mm_movehl_ps(t, t))}; }
 
-    // float(double(x) - m * t) for the four entries at x.
+    // float(double(x) - m * t) for the entries of the chunk at x.
     static __m128 subtract_multiple(const float* x, const Multipliers& t, double m) {
         const __m128d mm = _mm_set1_pd(m);
         const __m128 v = _mm_load_ps(x);
@@ -44,44 +112,68 @@ struct Sse2Columns {
         return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
     }
 
-    // For the entries of row in columns 0 .. kCount-1 (kStride floats apart from first):
-    // normalised = float(double(entry) / pivot), and multiple the same in double. Both
-    // arrays hold whole vectors of eight.
+    // The columns among 0 .. kCount-1 (kStride floats apart from first) where row holds
+    // a non-zero (or NaN), as bits.
     template <int kCount, int kStride>
-    static PivotRowLanes normalise_row(const float* first, int row, double pivot, float* normalised,
-                                       double* multiple) {
-        PivotRowLanes lanes{0, 0};
-        const __m128d pv = _mm_set1_pd(pivot);
-        for (int g = 0; g < (kCount + 3) / 4; ++g) {
-            float entry[4];
-            for (int j = 0; j < 4; ++j) {
-                const int c = 4 * g + j;
-                entry[j] = c < kCount ? first[c * kStride + row] : 0.0f;
-            }
-            const __m128 v = _mm_setr_ps(entry[0], entry[1], entry[2], entry[3]);
-            const int non_zero = _mm_movemask_ps(_mm_cmpneq_ps(v, _mm_setzero_ps()));
-            const __m128d lo = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_div_pd(_mm_cvtps_pd(v), pv)));
-            const __m128d hi =
-                _mm_cvtps_pd(_mm_cvtpd_ps(_mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), pv)));
-            const __m128 y = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
-            _mm_storeu_ps(normalised + 4 * g, y);
-            _mm_storeu_pd(multiple + 4 * g, lo);
-            _mm_storeu_pd(multiple + 4 * g + 2, hi);
-            lanes.non_zero |= static_cast<std::uint32_t>(non_zero) << (4 * g);
-            lanes.non_finite |= static_cast<std::uint32_t>(non_finite_lanes(y)) << (4 * g);
+    static std::uint32_t non_zero_columns(const float* first, int row) {
+        std::uint32_t columns = 0;
+        for (int c = 0; c < kCount; ++c) {
+            if (first[c * kStride + row] != 0.0f) columns |= std::uint32_t{1} << c;
         }
-        return lanes;
+        return columns;
     }
 };
 
+// FourLanes::largest_of, eight values at a time (values holds whole vectors of eight).
+template <int kCount>
+[[gnu::target("avx2,fma")]] inline float largest_of_by_eights(const float* values, std::uint32_t& where) {
+    constexpr int kEights = (kCount + 7) / 8;
+    __m256 top = _mm256_load_ps(values);
+#pragma GCC unroll 4
+    for (int k = 1; k < kEights; ++k) top = _mm256_max_ps(_mm256_load_ps(values + 8 * k), top);
+    const float best = largest_lane(_mm_max_ps(_mm256_castps256_ps128(top), _mm256_extractf128_ps(top, 1)));
+    const __m256 target = _mm256_set1_ps(best);
+    where = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < kEights; ++k) {
+        const int hits = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_load_ps(values + 8 * k), target, _CMP_EQ_OQ));
+        where |= static_cast<std::uint32_t>(hits) << (8 * k);
+    }
+    return best;
+}
+
+// The same, the row gathered across the columns eight at a time.
+template <int kCount, int kStride>
+[[gnu::target("avx2,fma")]] inline std::uint32_t gather_non_zero_columns(const float* first, int row) {
+    std::uint32_t columns = 0;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i row_index = _mm256_set1_epi32(row);
+#pragma GCC unroll 4
+    for (int g = 0; g < (kCount + 7) / 8; ++g) {
+        const __m256i column = _mm256_add_epi32(lane, _mm256_set1_epi32(8 * g));
+        const __m256i index =
+            _mm256_add_epi32(_mm256_mullo_epi32(column, _mm256_set1_epi32(kStride)), row_index);
+        const __m256 in_system = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(kCount), column));
+        const __m256 v = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), first, index, in_system, 4);
+        const int non_zero = _mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+        columns |= static_cast<std::uint32_t>(non_zero) << (8 * g);
+    }
+    return columns;
+}
+
 // Four doubles; the subtraction of an exact product fused into one rounding, which is the
 // rounding of the separate subtraction (a float times a float is exact in double).
-struct Avx2Columns {
+struct Avx2Columns : FourLanes {
     struct Multipliers {
         __m256d v;
     };
 
     [[gnu::target("avx2,fma")]] static Multipliers widen(__m128 t) { return {_mm256_cvtps_pd(t)}; }
+
+    template <int kCount>
+    [[gnu::target("avx2,fma")]] static float largest_of(const float* values, std::uint32_t& where) {
+        return largest_of_by_eights<kCount>(values, where);
+    }
 
     [[gnu::target("avx2,fma")]] static __m128 subtract_multiple(const float* x, const Multipliers& t,
                                                                 double m) {
@@ -89,29 +181,72 @@ struct Avx2Columns {
     }
 
     template <int kCount, int kStride>
-    [[gnu::target("avx2,fma")]] static PivotRowLanes normalise_row(const float* first, int row,
-                                                                   double pivot, float* normalised,
-                                                                   double* multiple) {
-        PivotRowLanes lanes{0, 0};
-        const __m256d pv = _mm256_set1_pd(pivot);
-        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        for (int g = 0; g < (kCount + 7) / 8; ++g) {
-            const __m256i column = _mm256_add_epi32(lane, _mm256_set1_epi32(8 * g));
-            const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(column, _mm256_set1_epi32(kStride)),
-                                                   _mm256_set1_epi32(row));
-            const __m256 in_system = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(kCount), column));
-            const __m256 v = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), first, index, in_system, 4);
-            const int non_zero = _mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_NEQ_UQ));
-            lanes.non_zero |= static_cast<std::uint32_t>(non_zero) << (8 * g);
-            for (int h = 0; h < 2; ++h) {
-                const __m128 half = h == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1);
-                const __m128 y = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_cvtps_pd(half), pv));
-                _mm_store_ps(normalised + 8 * g + 4 * h, y);
-                _mm256_store_pd(multiple + 8 * g + 4 * h, _mm256_cvtps_pd(y));
-                lanes.non_finite |= static_cast<std::uint32_t>(non_finite_lanes(y)) << (8 * g + 4 * h);
-            }
-        }
-        return lanes;
+    [[gnu::target("avx2,fma")]] static std::uint32_t non_zero_columns(const float* first, int row) {
+        return gather_non_zero_columns<kCount, kStride>(first, row);
+    }
+};
+
+#define TERL_AVX512 "avx512f,avx512vl,avx512dq,avx2,fma"
+
+// Four rows per chunk, as four doubles, as with AVX2; active rows as mask bits and
+// magnitudes tracked by one range operation. (Eight rows per chunk, as eight doubles, was
+// measured slower.)
+struct Avx512Columns {
+    static constexpr int kLanes = 4;
+    using Floats = __m128;
+    using RowMask = __mmask8;
+    struct Multipliers {
+        __m256d v;
+    };
+
+    [[gnu::target(TERL_AVX512)]] static Floats load(const float* p) { return _mm_load_ps(p); }
+    [[gnu::target(TERL_AVX512)]] static void store(float* p, Floats v) { _mm_store_ps(p, v); }
+    [[gnu::target(TERL_AVX512)]] static Floats zero() { return _mm_setzero_ps(); }
+    [[gnu::target(TERL_AVX512)]] static Floats maximum(Floats a, Floats b) { return _mm_max_ps(a, b); }
+    [[gnu::target(TERL_AVX512)]] static float largest(Floats v) { return largest_lane(v); }
+    [[gnu::target(TERL_AVX512)]] static std::uint32_t equal_lanes(Floats v, float target) {
+        return _mm_cmp_ps_mask(v, _mm_set1_ps(target), _CMP_EQ_OQ);
+    }
+    [[gnu::target(TERL_AVX512)]] static int non_finite(Floats v) { return non_finite_lanes(v); }
+
+    [[gnu::target(TERL_AVX512)]] static RowMask row_mask(std::uint32_t rows, int k) {
+        return static_cast<__mmask8>((rows >> (4 * k)) & 15);
+    }
+    [[gnu::target(TERL_AVX512)]] static void remove_row(RowMask* active, int row) {
+        active[row / 4] = static_cast<__mmask8>(active[row / 4] & ~(1u << (row % 4)));
+    }
+    [[gnu::target(TERL_AVX512)]] static Floats times_zero(Floats v) { return _mm_mul_ps(v, _mm_setzero_ps()); }
+    [[gnu::target(TERL_AVX512)]] static Floats either(Floats a, Floats b) { return _mm_or_ps(a, b); }
+    [[gnu::target(TERL_AVX512)]] static bool any_nan(Floats v) {
+        return _mm_movemask_ps(_mm_cmpunord_ps(v, v)) != 0;
+    }
+    template <int kCount>
+    [[gnu::target(TERL_AVX512)]] static float largest_of(const float* values, std::uint32_t& where) {
+        return largest_of_by_eights<kCount>(values, where);
+    }
+    // Largest magnitude, sign cleared, in the active lanes; the others keep so_far. A NaN here
+    // would spread, unlike MATIN's comparison; but a NaN in an active row and column always
+    // reaches a pivot row or column later, and the system then goes to MATIN.
+    [[gnu::target(TERL_AVX512)]] static Floats track(Floats y, RowMask active, Floats so_far) {
+        return _mm_mask_range_ps(so_far, active, y, so_far, 0x0b);
+    }
+    [[gnu::target(TERL_AVX512)]] static std::uint32_t equal_magnitudes(Floats v, RowMask active,
+                                                                      float target) {
+        const __m128 magnitude =
+            _mm_castsi128_ps(_mm_and_si128(_mm_castps_si128(v), _mm_set1_epi32(0x7fffffff)));
+        return _mm_mask_cmp_ps_mask(active, magnitude, _mm_set1_ps(target), _CMP_EQ_OQ);
+    }
+
+    [[gnu::target(TERL_AVX512)]] static Multipliers widen(Floats t) { return {_mm256_cvtps_pd(t)}; }
+
+    [[gnu::target(TERL_AVX512)]] static Floats subtract_multiple(const float* x, const Multipliers& t,
+                                                                 double m) {
+        return _mm256_cvtpd_ps(_mm256_fnmadd_pd(_mm256_set1_pd(m), t.v, _mm256_cvtps_pd(_mm_load_ps(x))));
+    }
+
+    template <int kCount, int kStride>
+    [[gnu::target(TERL_AVX512)]] static std::uint32_t non_zero_columns(const float* first, int row) {
+        return gather_non_zero_columns<kCount, kStride>(first, row);
     }
 };
 

@@ -20,8 +20,9 @@
 
 #include "column_updates.hpp"
 
-// Vector units of the processor that the elimination can use.
-enum class VectorUnits { kSse2, kAvx2 };
+// Vector units of the processor that the elimination can use: SSE2, AVX2 with FMA, AVX-512
+// (F, VL and DQ).
+enum class VectorUnits { kSse2, kAvx2, kAvx512 };
 
 // The widest units this processor has (looked up once).
 VectorUnits widest_vector_units();
@@ -30,29 +31,20 @@ VectorUnits widest_vector_units();
 bool has_vector_units(VectorUnits units);
 
 // The layer system of order N by columns: column c of the matrix (from 0) at columns[c], the
-// right-hand side at columns[N]. Rows are padded with zeros to whole vectors of four.
+// right-hand side at columns[N]. Rows are padded with zeros to a whole vector of eight.
 template <int N>
 struct LayerSystemColumns {
-    static constexpr int kChunks = (N + 3) / 4;  // vectors of four rows in a column
-    static constexpr int kRows = 4 * kChunks;
-    static constexpr int kGroups = (N + 4) / 4;  // vectors of four columns in a row
-    alignas(16) float columns[N + 1][kRows];
+    static constexpr int kRows = (N + 7) / 8 * 8;
+    alignas(32) float columns[N + 1][kRows];
 };
 
 namespace layer_system_detail {
 
-inline float largest_lane(__m128 m) {
-    m = _mm_max_ps(m, _mm_movehl_ps(m, m));
-    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, 1));
-    return _mm_cvtss_f32(m);
-}
-
-// max(x, so_far) returns so_far when x is NaN, so NaN never enters a running maximum, as
-// NaN never passes MATIN's comparison.
-inline __m128 max_skipping_nan(__m128 x, __m128 so_far) { return _mm_max_ps(x, so_far); }
-
-// Rows 4k .. 4k+3 as lanes.
-inline __m128i row_numbers(int k) { return _mm_setr_epi32(4 * k, 4 * k + 1, 4 * k + 2, 4 * k + 3); }
+// The elimination's members are compiled only inlined into the entry points below, which
+// carry the units' target; what GCC says of passing wide vectors between functions compiled
+// without it does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 // The elimination by columns. The rows stay where they are in memory: MATIN's row
 // interchanges become a renumbering (row_at, position_of), and its search order is followed
@@ -64,25 +56,19 @@ inline __m128i row_numbers(int k) { return _mm_setr_epi32(4 * k, 4 * k + 1, 4 * 
 template <int N, typename Units>
 class ColumnElimination {
 public:
-    static constexpr int kChunks = LayerSystemColumns<N>::kChunks;
-    static constexpr int kRows = LayerSystemColumns<N>::kRows;
-    static_assert(N < 32, "the columns are kept as bits of one word");
+    static_assert(N < 32, "rows and columns are kept as bits of one word");
 
     explicit ColumnElimination(LayerSystemColumns<N>& s) : x_(s.columns) {
         for (int r = 0; r < kRows; ++r) position_of_[r] = r;
         for (int r = 0; r < N; ++r) row_at_[r] = r;
-        for (int k = 0; k < kChunks; ++k) {
-            const __m128i in_system = _mm_cmplt_epi32(row_numbers(k), _mm_set1_epi32(N));
-            active_rows_[k] = _mm_castsi128_ps(_mm_and_si128(in_system, _mm_set1_epi32(0x7fffffff)));
-        }
         for (int c = 0; c < kRows; ++c) column_best_[c] = 0.0f;
-        for (int c = 0; c < N; ++c) {
-            __m128 big = _mm_setzero_ps();
 #pragma GCC unroll 8
-            for (int k = 0; k < kChunks; ++k) {
-                big = max_skipping_nan(_mm_and_ps(_mm_load_ps(x_[c] + 4 * k), active_rows_[k]), big);
-            }
-            column_best_[c] = largest_lane(big);
+        for (int k = 0; k < kChunks; ++k) active_[k] = Units::row_mask(kRightHandSide - 1, k);
+        for (int c = 0; c < N; ++c) {
+            Floats big = Units::zero();
+#pragma GCC unroll 8
+            for (int k = 0; k < kChunks; ++k) big = Units::track(Units::load(chunk(c, k)), active_[k], big);
+            column_best_[c] = Units::largest(big);
         }
     }
 
@@ -103,65 +89,61 @@ public:
         position_of_[other_row] = p;
         position_of_[pivot_row] = q;
         pivot_row_ = pivot_row;
-        const __m128i leaving = _mm_set1_epi32(pivot_row);
-#pragma GCC unroll 8
-        for (int k = 0; k < kChunks; ++k) {
-            const __m128 is_pivot_row = _mm_castsi128_ps(_mm_cmpeq_epi32(row_numbers(k), leaving));
-            active_rows_[k] = _mm_andnot_ps(is_pivot_row, active_rows_[k]);
-        }
+        Units::remove_row(active_, pivot_row);
         active_columns_ &= ~(std::uint32_t{1} << q);
         column_best_[q] = 0.0f;
 
         // The multipliers are the pivot column. Leaving out a column whose pivot-row entry
         // is zero is exact only while they are finite (0 times an infinity is NaN).
-        int non_finite = 0;
+        Floats non_finite = Units::zero();
 #pragma GCC unroll 8
         for (int k = 0; k < kChunks; ++k) {
-            const __m128 v = _mm_load_ps(x_[q] + 4 * k);
-            non_finite |= non_finite_lanes(v);
+            const Floats v = Units::load(chunk(q, k));
+            non_finite = Units::either(non_finite, Units::times_zero(v));
             t_[k] = Units::widen(v);
         }
-        if (non_finite != 0) return false;
+        if (Units::any_nan(non_finite)) return false;
 
-        // The pivot row, normalised. Only its non-zero entries in the active columns and the
-        // right-hand side change anything.
-        double pivot = x_[q][pivot_row];
-        // The division must stay double: rounded to float it equals a float division, but
-        // that one is slow on a subnormal.
-        asm("" : "+x"(pivot));
-        const PivotRowLanes lanes =
-            Units::template normalise_row<N + 1, kRows>(x_[0], pivot_row, pivot, normalised_, multiple_);
-        changing_ = lanes.non_zero & (active_columns_ | kRightHandSide);
-        return (lanes.non_finite & changing_) == 0;
+        // Only the pivot row's non-zero entries in the active columns and the right-hand
+        // side change anything.
+        pivot_ = x_[q][pivot_row];
+        changing_ = Units::template non_zero_columns<N + 1, kRows>(x_[0], pivot_row) &
+                    (active_columns_ | kRightHandSide);
+        return true;
     }
 
-    // The second half: updates the changing columns, right-hand side last, and their largest
-    // magnitudes; the pivot row takes its normalised entry instead.
-    void update() {
+    // The second half: normalises the pivot row's changing entries and updates their
+    // columns, right-hand side last, and their largest magnitudes; the pivot row takes its
+    // normalised entry. Returns false, as choose_pivot does, when a normalised entry is
+    // infinite or NaN.
+    bool update() {
         const int pivot_row = pivot_row_;
         for (std::uint32_t columns = changing_ & active_columns_; columns != 0; columns &= columns - 1) {
             const int c = std::countr_zero(columns);
-            float* const column = x_[c];
-            const double m = multiple_[c];
-            __m128 big = _mm_setzero_ps();
+            const float normalised = normalise(x_[c][pivot_row]);
+            if (!std::isfinite(normalised)) return false;
+            const double m = normalised;
+            Floats big = Units::zero();
 #pragma GCC unroll 8
             for (int k = 0; k < kChunks; ++k) {
-                const __m128 y = Units::subtract_multiple(column + 4 * k, t_[k], m);
-                _mm_store_ps(column + 4 * k, y);
-                big = max_skipping_nan(_mm_and_ps(y, active_rows_[k]), big);
+                const Floats y = Units::subtract_multiple(chunk(c, k), t_[k], m);
+                Units::store(chunk(c, k), y);
+                big = Units::track(y, active_[k], big);
             }
-            column[pivot_row] = normalised_[c];
-            column_best_[c] = largest_lane(big);
+            x_[c][pivot_row] = normalised;
+            column_best_[c] = Units::largest(big);
         }
         if ((changing_ & kRightHandSide) != 0) {
-            float* const column = x_[N];
-            const double m = multiple_[N];
+            const float normalised = normalise(x_[N][pivot_row]);
+            if (!std::isfinite(normalised)) return false;
+            const double m = normalised;
 #pragma GCC unroll 8
             for (int k = 0; k < kChunks; ++k) {
-                _mm_store_ps(column + 4 * k, Units::subtract_multiple(column + 4 * k, t_[k], m));
+                Units::store(chunk(N, k), Units::subtract_multiple(chunk(N, k), t_[k], m));
             }
-            column[pivot_row] = normalised_[N];
+            x_[N][pivot_row] = normalised;
         }
+        return true;
     }
 
     void solution(float (&b)[N]) const {
@@ -169,9 +151,25 @@ public:
     }
 
 private:
+    using Floats = typename Units::Floats;
     using Multipliers = typename Units::Multipliers;
-    static constexpr int kRowSlots = (N + 8) / 8 * 8;  // the pivot row by column, in vectors of eight
+    using RowMask = typename Units::RowMask;
+    static constexpr int kLanes = Units::kLanes;
+    static constexpr int kChunks = (N + kLanes - 1) / kLanes;  // chunks of rows in a column
+    static constexpr int kRows = LayerSystemColumns<N>::kRows;
     static constexpr std::uint32_t kRightHandSide = std::uint32_t{1} << N;
+    static_assert(kChunks * kLanes <= kRows);
+
+    float* chunk(int c, int k) const { return x_[c] + kLanes * k; }
+
+    // float(double(entry) / pivot). The division must stay double: rounded to float it
+    // equals a float division, which a compiler may use instead, but that one is slow on a
+    // subnormal.
+    float normalise(float entry) const {
+        double pivot = pivot_;
+        asm("" : "+x"(pivot));
+        return float(double(entry) / pivot);
+    }
 
     // The pivot: the largest magnitude over the active rows and columns, in the first row
     // position holding it, in the first column of that row holding it (MATIN's search
@@ -179,18 +177,9 @@ private:
     // replaces the best so far). Returns false when no magnitude is above zero or the
     // largest is infinite.
     bool find_pivot(int& p, int& q) const {
-        __m128 top = _mm_load_ps(column_best_);
-#pragma GCC unroll 8
-        for (int k = 1; k < kChunks; ++k) top = _mm_max_ps(_mm_load_ps(column_best_ + 4 * k), top);
-        const float best = largest_lane(top);
+        std::uint32_t candidates;
+        const float best = Units::template largest_of<N>(column_best_, candidates);
         if (!(best > 0.0f) || std::isinf(best)) return false;
-        const __m128 target = _mm_set1_ps(best);
-        std::uint32_t candidates = 0;
-#pragma GCC unroll 8
-        for (int k = 0; k < kChunks; ++k) {
-            const int hits = _mm_movemask_ps(_mm_cmpeq_ps(_mm_load_ps(column_best_ + 4 * k), target));
-            candidates |= static_cast<std::uint32_t>(hits) << (4 * k);
-        }
         p = N;
         q = 0;
         for (; candidates != 0; candidates &= candidates - 1) {
@@ -198,8 +187,7 @@ private:
             std::uint32_t rows = 0;
 #pragma GCC unroll 8
             for (int k = 0; k < kChunks; ++k) {
-                const __m128 v = _mm_and_ps(_mm_load_ps(x_[c] + 4 * k), active_rows_[k]);
-                rows |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_cmpeq_ps(v, target))) << (4 * k);
+                rows |= Units::equal_magnitudes(Units::load(chunk(c, k)), active_[k], best) << (kLanes * k);
             }
             for (; rows != 0; rows &= rows - 1) {
                 const int position = position_of_[std::countr_zero(rows)];
@@ -214,26 +202,24 @@ private:
 
     float (*x_)[kRows];
     // Largest magnitude over the active rows of each active column, zero for the others.
-    alignas(16) float column_best_[kRows];
+    alignas(32) float column_best_[kRows];
     int row_at_[N];             // row in memory at each of MATIN's row positions
     int position_of_[kRows];    // and the other way round
-    __m128 active_rows_[kChunks];  // magnitude mask: all bits but the sign in an active row
     std::uint32_t active_columns_ = kRightHandSide - 1;
+    RowMask active_[kChunks];   // the active rows, chunk by chunk
 
     // The step under way.
     int pivot_row_ = 0;
+    double pivot_ = 0.0;
     Multipliers t_[kChunks];
     std::uint32_t changing_ = 0;  // columns whose pivot-row entry is not zero, active or the last
-    alignas(32) float normalised_[kRowSlots];
-    alignas(32) double multiple_[kRowSlots];
 };
 
 template <int N, typename Units>
 inline bool solve_by_columns(LayerSystemColumns<N>& s, float (&solution)[N]) {
     ColumnElimination<N, Units> e(s);
     for (int step = 0; step < N; ++step) {
-        if (!e.choose_pivot()) return false;
-        e.update();
+        if (!e.choose_pivot() || !e.update()) return false;
     }
     e.solution(solution);
     return true;
@@ -250,14 +236,16 @@ inline void solve_two_by_columns(LayerSystemColumns<N>& s0, LayerSystemColumns<N
     for (int step = 0; step < N; ++step) {
         going0 = going0 && e0.choose_pivot();
         going1 = going1 && e1.choose_pivot();
-        if (going0) e0.update();
-        if (going1) e1.update();
+        going0 = going0 && e0.update();
+        going1 = going1 && e1.update();
     }
     if (going0) e0.solution(solution0);
     if (going1) e1.solution(solution1);
     solved[0] = going0;
     solved[1] = going1;
 }
+
+#pragma GCC diagnostic pop
 
 // The elimination compiled for each kind of units: everything it calls is inlined (flatten),
 // so the column operations get the entry point's units.
@@ -270,6 +258,12 @@ template <int N>
 [[gnu::target("avx2,fma"), gnu::flatten]] bool solve_with_avx2(LayerSystemColumns<N>& s,
                                                            float (&solution)[N]) {
     return solve_by_columns<N, Avx2Columns>(s, solution);
+}
+
+template <int N>
+[[gnu::target(TERL_AVX512), gnu::flatten]] bool solve_with_avx512(LayerSystemColumns<N>& s,
+                                                                float (&solution)[N]) {
+    return solve_by_columns<N, Avx512Columns>(s, solution);
 }
 
 template <int N>
@@ -286,6 +280,13 @@ template <int N>
     solve_two_by_columns<N, Avx2Columns>(s0, s1, solution0, solution1, solved);
 }
 
+template <int N>
+[[gnu::target(TERL_AVX512), gnu::flatten]] void solve_two_with_avx512(
+    LayerSystemColumns<N>& s0, LayerSystemColumns<N>& s1, float (&solution0)[N],
+    float (&solution1)[N], bool (&solved)[2]) {
+    solve_two_by_columns<N, Avx512Columns>(s0, s1, solution0, solution1, solved);
+}
+
 }  // namespace layer_system_detail
 
 // s: the system by columns, used up. On return true, solution holds the solution. Returns
@@ -298,6 +299,7 @@ bool solve_layer_system(LayerSystemColumns<N>& s, float (&solution)[N],
                         VectorUnits units = widest_vector_units()) {
     using namespace layer_system_detail;
     switch (units) {
+        case VectorUnits::kAvx512: return solve_with_avx512(s, solution);
         case VectorUnits::kAvx2: return solve_with_avx2(s, solution);
         case VectorUnits::kSse2: break;
     }
@@ -328,6 +330,7 @@ void solve_two_layer_systems(LayerSystemColumns<N>& s0, LayerSystemColumns<N>& s
                              VectorUnits units = widest_vector_units()) {
     using namespace layer_system_detail;
     switch (units) {
+        case VectorUnits::kAvx512: solve_two_with_avx512(s0, s1, solution0, solution1, solved); return;
         case VectorUnits::kAvx2: solve_two_with_avx2(s0, s1, solution0, solution1, solved); return;
         case VectorUnits::kSse2: break;
     }

@@ -260,7 +260,12 @@ TEST_P(SolveLayerSystem, TwoAtOnceAsEachAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, SolveLayerSystem,
-                         testing::Values(VectorUnits::kSse2, VectorUnits::kAvx2),
+                         testing::Values(VectorUnits::kSse2, VectorUnits::kAvx2, VectorUnits::kAvx512),
                          [](const testing::TestParamInfo<VectorUnits>& units) {
-                             return units.param == VectorUnits::kSse2 ? "SSE2" : "AVX2";
+                             switch (units.param) {
+                                 case VectorUnits::kSse2: return "SSE2";
+                                 case VectorUnits::kAvx2: return "AVX2";
+                                 case VectorUnits::kAvx512: return "AVX512";
+                             }
+                             return "?";
                          });
