@@ -89,9 +89,18 @@ struct FourLanes {
     static Floats track(Floats y, RowMask active, Floats so_far) {
         return _mm_max_ps(_mm_and_ps(y, active), so_far);
     }
-    // Active rows whose magnitude is target, as bits.
-    static std::uint32_t equal_magnitudes(Floats v, RowMask active, float target) {
-        return equal_lanes(_mm_and_ps(v, active), target);
+    // The magnitudes in the active rows, zero in the others.
+    static Floats magnitudes(Floats y, RowMask active) { return _mm_and_ps(y, active); }
+    // The rows among 0 .. kCount-1 of column whose magnitude is target, as bits.
+    template <int kCount>
+    static std::uint32_t rows_with_magnitude(const float* column, float target) {
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        std::uint32_t rows = 0;
+#pragma GCC unroll 8
+        for (int k = 0; k < (kCount + 3) / 4; ++k) {
+            rows |= equal_lanes(_mm_and_ps(load(column + 4 * k), magnitude), target) << (4 * k);
+        }
+        return rows;
     }
 };
 
@@ -142,6 +151,21 @@ template <int kCount>
     return best;
 }
 
+// FourLanes::rows_with_magnitude, eight rows at a time (column holds whole vectors of eight).
+template <int kCount>
+[[gnu::target("avx2,fma")]] inline std::uint32_t rows_with_magnitude_by_eights(const float* column,
+                                                                               float target) {
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 wanted = _mm256_set1_ps(target);
+    std::uint32_t rows = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < (kCount + 7) / 8; ++k) {
+        const __m256 v = _mm256_and_ps(_mm256_load_ps(column + 8 * k), magnitude);
+        rows |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(v, wanted, _CMP_EQ_OQ))) << (8 * k);
+    }
+    return rows;
+}
+
 // The same, the row gathered across the columns eight at a time.
 template <int kCount, int kStride>
 [[gnu::target("avx2,fma")]] inline std::uint32_t gather_non_zero_columns(const float* first, int row) {
@@ -173,6 +197,10 @@ struct Avx2Columns : FourLanes {
     template <int kCount>
     [[gnu::target("avx2,fma")]] static float largest_of(const float* values, std::uint32_t& where) {
         return largest_of_by_eights<kCount>(values, where);
+    }
+    template <int kCount>
+    [[gnu::target("avx2,fma")]] static std::uint32_t rows_with_magnitude(const float* column, float target) {
+        return rows_with_magnitude_by_eights<kCount>(column, target);
     }
 
     [[gnu::target("avx2,fma")]] static __m128 subtract_multiple(const float* x, const Multipliers& t,
@@ -230,11 +258,12 @@ struct Avx512Columns {
     [[gnu::target(TERL_AVX512)]] static Floats track(Floats y, RowMask active, Floats so_far) {
         return _mm_mask_range_ps(so_far, active, y, so_far, 0x0b);
     }
-    [[gnu::target(TERL_AVX512)]] static std::uint32_t equal_magnitudes(Floats v, RowMask active,
-                                                                      float target) {
-        const __m128 magnitude =
-            _mm_castsi128_ps(_mm_and_si128(_mm_castps_si128(v), _mm_set1_epi32(0x7fffffff)));
-        return _mm_mask_cmp_ps_mask(active, magnitude, _mm_set1_ps(target), _CMP_EQ_OQ);
+    [[gnu::target(TERL_AVX512)]] static Floats magnitudes(Floats y, RowMask active) {
+        return _mm_maskz_range_ps(active, y, y, 0x0b);
+    }
+    template <int kCount>
+    [[gnu::target(TERL_AVX512)]] static std::uint32_t rows_with_magnitude(const float* column, float target) {
+        return rows_with_magnitude_by_eights<kCount>(column, target);
     }
 
     [[gnu::target(TERL_AVX512)]] static Multipliers widen(Floats t) { return {_mm256_cvtps_pd(t)}; }

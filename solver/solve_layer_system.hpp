@@ -89,6 +89,7 @@ public:
         position_of_[other_row] = p;
         position_of_[pivot_row] = q;
         pivot_row_ = pivot_row;
+        active_rows_ &= ~(std::uint32_t{1} << pivot_row);
         Units::remove_row(active_, pivot_row);
         active_columns_ &= ~(std::uint32_t{1} << q);
         column_best_[q] = 0.0f;
@@ -120,17 +121,18 @@ public:
         const int pivot_row = pivot_row_;
         for (std::uint32_t columns = changing_ & active_columns_; columns != 0; columns &= columns - 1) {
             const int c = std::countr_zero(columns);
-            const float normalised = normalise(x_[c][pivot_row]);
+            float* const column = x_[c];
+            const float normalised = normalise(column[pivot_row]);
             if (!std::isfinite(normalised)) return false;
             const double m = normalised;
-            Floats big = Units::zero();
+            Floats big;
 #pragma GCC unroll 8
             for (int k = 0; k < kChunks; ++k) {
-                const Floats y = Units::subtract_multiple(chunk(c, k), t_[k], m);
-                Units::store(chunk(c, k), y);
-                big = Units::track(y, active_[k], big);
+                const Floats y = Units::subtract_multiple(column + kLanes * k, t_[k], m);
+                Units::store(column + kLanes * k, y);
+                big = k == 0 ? Units::magnitudes(y, active_[k]) : Units::track(y, active_[k], big);
             }
-            x_[c][pivot_row] = normalised;
+            column[pivot_row] = normalised;
             column_best_[c] = Units::largest(big);
         }
         if ((changing_ & kRightHandSide) != 0) {
@@ -184,11 +186,7 @@ private:
         q = 0;
         for (; candidates != 0; candidates &= candidates - 1) {
             const int c = std::countr_zero(candidates);
-            std::uint32_t rows = 0;
-#pragma GCC unroll 8
-            for (int k = 0; k < kChunks; ++k) {
-                rows |= Units::equal_magnitudes(Units::load(chunk(c, k)), active_[k], best) << (kLanes * k);
-            }
+            std::uint32_t rows = Units::template rows_with_magnitude<N>(x_[c], best) & active_rows_;
             for (; rows != 0; rows &= rows - 1) {
                 const int position = position_of_[std::countr_zero(rows)];
                 if (position < p) {
@@ -206,7 +204,8 @@ private:
     int row_at_[N];             // row in memory at each of MATIN's row positions
     int position_of_[kRows];    // and the other way round
     std::uint32_t active_columns_ = kRightHandSide - 1;
-    RowMask active_[kChunks];   // the active rows, chunk by chunk
+    std::uint32_t active_rows_ = kRightHandSide - 1;
+    RowMask active_[kChunks];   // the active rows again, chunk by chunk
 
     // The step under way.
     int pivot_row_ = 0;
