@@ -105,7 +105,8 @@ BENCHMARK(BM_Final)
     ->Unit(benchmark::kMicrosecond);
 
 // One solve of the five-layer system (order 18), by vector units, over 64 values of m from
-// 0.05 to 150 in turn; units 2 is ABCD itself (full inversion by MATIN), for comparison.
+// 0.05 to 150 in turn, one system at a time or two side by side (the time is per system);
+// units 3 is ABCD itself (full inversion by MATIN), for comparison.
 void BM_LayerSystemSolve(benchmark::State& state) {
     const Structure& s = kFiveLayers;
     LayerTable E("E"), PR("PR"), H("H");
@@ -128,29 +129,44 @@ void BM_LayerSystemSolve(benchmark::State& state) {
                               [k](int r, int c, float v) { systems[k].columns[c - 1][r - 1] = v; });
     }
     const int units = int(state.range(0));
-    if (units < 2 && !has_vector_units(VectorUnits(units))) {
+    const bool two = state.range(1) == 2;
+    if (units < 3 && !has_vector_units(VectorUnits(units))) {
         state.SkipWithError("this processor lacks these vector units");
         return;
     }
     int k = 0;
     for (auto _ : state) {
-        if (units == 2) {
+        if (units == 3) {
             LayerConstants A("A"), B("B"), C("C"), D("D");
             ABCD(ms[k], PR, E, s.nl, H, radius, A, B, C, D, 2);
             benchmark::DoNotOptimize(A(1));
+        } else if (two) {
+            // The solve uses its systems up.
+            LayerSystemColumns<18> first = systems[k];
+            LayerSystemColumns<18> second = systems[(k + 1) % kValues];
+            float b0[18], b1[18];
+            bool solved[2];
+            solve_two_layer_systems(first, second, b0, b1, solved, VectorUnits(units));
+            benchmark::DoNotOptimize(b0[0]);
+            benchmark::DoNotOptimize(b1[0]);
         } else {
-            LayerSystemColumns<18> system = systems[k];  // the solve uses its system up
+            LayerSystemColumns<18> system = systems[k];
             float b[18];
             benchmark::DoNotOptimize(solve_layer_system(system, b, VectorUnits(units)));
             benchmark::DoNotOptimize(b[0]);
         }
-        k = (k + 1) % kValues;
+        k = (k + (two ? 2 : 1)) % kValues;
     }
-    static const char* const kNames[] = {"SSE2", "AVX2", "ABCD with MATIN"};
-    state.SetLabel(kNames[units]);
+    if (two) state.SetItemsProcessed(2 * state.iterations());
+    static const char* const kNames[] = {"SSE2", "AVX2", "AVX-512", "ABCD with MATIN"};
+    state.SetLabel(std::string(kNames[units]) + (two ? ", two side by side" : ""));
 }
 
-BENCHMARK(BM_LayerSystemSolve)->ArgName("units")->DenseRange(0, 2)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_LayerSystemSolve)
+    ->ArgNames({"units", "together"})
+    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->Args({3, 1})
+    ->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

@@ -13,14 +13,6 @@
 
 namespace layer_system_detail {
 
-// Lanes holding an infinity or NaN, as bits; read off the exponent, so that no arithmetic
-// meets a subnormal (which can cost a hundred cycles).
-inline int non_finite_lanes(__m128 x) {
-    const __m128i exponent = _mm_set1_epi32(0x7f800000);
-    const __m128i bits = _mm_and_si128(_mm_castps_si128(x), exponent);
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, exponent)));
-}
-
 inline float largest_lane(__m128 m) {
     m = _mm_max_ps(m, _mm_movehl_ps(m, m));
     m = _mm_max_ps(m, _mm_shuffle_ps(m, m, 1));
@@ -54,7 +46,6 @@ struct FourLanes {
     static std::uint32_t equal_lanes(Floats v, float target) {
         return static_cast<std::uint32_t>(_mm_movemask_ps(_mm_cmpeq_ps(v, _mm_set1_ps(target))));
     }
-    static int non_finite(Floats v) { return non_finite_lanes(v); }
 
     // The active rows among rows 4k .. 4k+3, from the bits of all active rows.
     static RowMask row_mask(std::uint32_t rows, int k) {
@@ -230,12 +221,7 @@ struct Avx512Columns {
     [[gnu::target(TERL_AVX512)]] static Floats load(const float* p) { return _mm_load_ps(p); }
     [[gnu::target(TERL_AVX512)]] static void store(float* p, Floats v) { _mm_store_ps(p, v); }
     [[gnu::target(TERL_AVX512)]] static Floats zero() { return _mm_setzero_ps(); }
-    [[gnu::target(TERL_AVX512)]] static Floats maximum(Floats a, Floats b) { return _mm_max_ps(a, b); }
     [[gnu::target(TERL_AVX512)]] static float largest(Floats v) { return largest_lane(v); }
-    [[gnu::target(TERL_AVX512)]] static std::uint32_t equal_lanes(Floats v, float target) {
-        return _mm_cmp_ps_mask(v, _mm_set1_ps(target), _CMP_EQ_OQ);
-    }
-    [[gnu::target(TERL_AVX512)]] static int non_finite(Floats v) { return non_finite_lanes(v); }
 
     [[gnu::target(TERL_AVX512)]] static RowMask row_mask(std::uint32_t rows, int k) {
         return static_cast<__mmask8>((rows >> (4 * k)) & 15);
