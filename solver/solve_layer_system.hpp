@@ -46,6 +46,23 @@ namespace layer_system_detail {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+// float(double(entry) / pivot) for a float entry and a float pivot, as a product with
+// reciprocal = 1 / pivot (in double) wherever that gives the same float: a division takes
+// several times as long. The quotient of two floats lies at least 2^-49 of its size from
+// any point halfway between two floats (it is never exactly halfway), while the product is
+// within 2^-52 of the quotient; both therefore round to the same float wherever the
+// float's spacing is relative, from 2^-125 up to 2^127. Outside that, and for NaN, the
+// division itself.
+inline float quotient_as_float(float entry, double pivot, double reciprocal) {
+    const double product = double(entry) * reciprocal;
+    const double size = std::fabs(product);
+    if (size >= 0x1p-125 && size <= 0x1p127) return float(product);
+    // Kept a double division: rounded to float it equals a float division, which a compiler
+    // may use instead, but that one is slow on a subnormal.
+    asm("" : "+x"(pivot));
+    return float(double(entry) / pivot);
+}
+
 // The elimination by columns. The rows stay where they are in memory: MATIN's row
 // interchanges become a renumbering (row_at, position_of), and its search order is followed
 // through the renumbering. A step changes only the columns where the pivot row holds a
@@ -108,6 +125,7 @@ public:
         // Only the pivot row's non-zero entries in the active columns and the right-hand
         // side change anything.
         pivot_ = x_[q][pivot_row];
+        reciprocal_ = 1.0 / pivot_;
         changing_ = Units::template non_zero_columns<N + 1, kRows>(x_[0], pivot_row) &
                     (active_columns_ | kRightHandSide);
         return true;
@@ -164,14 +182,7 @@ private:
 
     float* chunk(int c, int k) const { return x_[c] + kLanes * k; }
 
-    // float(double(entry) / pivot). The division must stay double: rounded to float it
-    // equals a float division, which a compiler may use instead, but that one is slow on a
-    // subnormal.
-    float normalise(float entry) const {
-        double pivot = pivot_;
-        asm("" : "+x"(pivot));
-        return float(double(entry) / pivot);
-    }
+    float normalise(float entry) const { return quotient_as_float(entry, pivot_, reciprocal_); }
 
     // The pivot: the largest magnitude over the active rows and columns, in the first row
     // position holding it, in the first column of that row holding it (MATIN's search
@@ -210,6 +221,7 @@ private:
     // The step under way.
     int pivot_row_ = 0;
     double pivot_ = 0.0;
+    double reciprocal_ = 0.0;  // 1 / pivot_ in double
     Multipliers t_[kChunks];
     std::uint32_t changing_ = 0;  // columns whose pivot-row entry is not zero, active or the last
 };

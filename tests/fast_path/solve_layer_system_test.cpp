@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -23,6 +25,40 @@ std::vector<float> solve_with_matin(const float (&a)[N][N], const float (&b)[N],
     const int nl = (N + 2) / 4;
     MATIN(nl, amat.data(), lda, rhs.data(), 1);
     return std::vector<float>(rhs.begin(), rhs.begin() + N);
+}
+
+// The quotient of two floats taken through the reciprocal must round to the float that the
+// double division gives: on random bit patterns of every kind (subnormals, huge, NaN,
+// infinities), and on entries made to put the quotient as near halfway between two floats as
+// floats can (entry = pivot times a halfway point, rounded).
+TEST(QuotientAsFloat, SameFloatAsTheDivision) {
+    std::mt19937 gen(20261216);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    std::uniform_real_distribution<double> unit(1.0, 2.0);
+    std::uniform_int_distribution<int> scale(-140, 120);
+    const auto check = [](float entry, float pivot) {
+        const float expected = float(double(entry) / double(pivot));
+        const float got = layer_system_detail::quotient_as_float(entry, pivot, 1.0 / double(pivot));
+        ASSERT_EQ(std::memcmp(&expected, &got, sizeof got) == 0 || (std::isnan(expected) && std::isnan(got)), true)
+            << entry << " / " << pivot << ": " << got << " instead of " << expected;
+    };
+    int near_halfway = 0;
+    for (int trial = 0; trial < 2000000; ++trial) {
+        const float pivot = std::bit_cast<float>(bits(gen));
+        if (pivot == 0.0f) continue;  // never a pivot
+        check(std::bit_cast<float>(bits(gen)), pivot);
+
+        const float q = float(std::ldexp(unit(gen), scale(gen)));
+        const double halfway = double(q) + double(std::nextafter(q, 2.0f * q) - q) / 2.0;
+        const float entry = float(halfway * double(pivot));
+        if (std::isfinite(entry) && entry != 0.0f) {
+            check(entry, pivot);
+            check(std::nextafter(entry, 0.0f), pivot);
+            check(std::nextafter(entry, 2.0f * entry), pivot);
+            ++near_halfway;
+        }
+    }
+    EXPECT_GT(near_halfway, 100000);
 }
 
 // Random systems of the layer system's orders, some with small integer entries so that equal
