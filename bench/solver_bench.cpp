@@ -106,7 +106,7 @@ BENCHMARK(BM_Final)
 
 // One solve of the five-layer system (order 18), by vector units, over 64 values of m from
 // 0.05 to 150 in turn, one system at a time or two side by side (the time is per system);
-// units 3 is ABCD itself (full inversion by MATIN), for comparison.
+// units 4 is ABCD itself (full inversion by MATIN), for comparison.
 void BM_LayerSystemSolve(benchmark::State& state) {
     const Structure& s = kFiveLayers;
     LayerTable E("E"), PR("PR"), H("H");
@@ -130,13 +130,13 @@ void BM_LayerSystemSolve(benchmark::State& state) {
     }
     const int units = int(state.range(0));
     const bool two = state.range(1) == 2;
-    if (units < 3 && !has_vector_units(VectorUnits(units))) {
+    if (units < 4 && !has_vector_units(VectorUnits(units))) {
         state.SkipWithError("this processor lacks these vector units");
         return;
     }
     int k = 0;
     for (auto _ : state) {
-        if (units == 3) {
+        if (units == 4) {
             LayerConstants A("A"), B("B"), C("C"), D("D");
             ABCD(ms[k], PR, E, s.nl, H, radius, A, B, C, D, 2);
             benchmark::DoNotOptimize(A(1));
@@ -158,14 +158,15 @@ void BM_LayerSystemSolve(benchmark::State& state) {
         k = (k + (two ? 2 : 1)) % kValues;
     }
     if (two) state.SetItemsProcessed(2 * state.iterations());
-    static const char* const kNames[] = {"SSE2", "AVX2", "AVX-512", "ABCD with MATIN"};
+    static const char* const kNames[] = {"SSE2", "AVX2", "AVX-512", "AVX-512 on eight rows",
+                                         "ABCD with MATIN"};
     state.SetLabel(std::string(kNames[units]) + (two ? ", two side by side" : ""));
 }
 
 BENCHMARK(BM_LayerSystemSolve)
     ->ArgNames({"units", "together"})
-    ->ArgsProduct({{0, 1, 2}, {1, 2}})
-    ->Args({3, 1})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 2}})
+    ->Args({4, 1})
     ->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -208,8 +208,7 @@ struct Avx2Columns : FourLanes {
 #define TERL_AVX512 "avx512f,avx512vl,avx512dq,avx2,fma"
 
 // Four rows per chunk, as four doubles, as with AVX2; active rows as mask bits and
-// magnitudes tracked by one range operation. (Eight rows per chunk, as eight doubles, was
-// measured slower.)
+// magnitudes tracked by one range operation.
 struct Avx512Columns {
     static constexpr int kLanes = 4;
     using Floats = __m128;
@@ -257,6 +256,69 @@ struct Avx512Columns {
     [[gnu::target(TERL_AVX512)]] static Floats subtract_multiple(const float* x, const Multipliers& t,
                                                                  double m) {
         return _mm256_cvtpd_ps(_mm256_fnmadd_pd(_mm256_set1_pd(m), t.v, _mm256_cvtps_pd(_mm_load_ps(x))));
+    }
+
+    template <int kCount, int kStride>
+    [[gnu::target(TERL_AVX512)]] static std::uint32_t non_zero_columns(const float* first, int row) {
+        return gather_non_zero_columns<kCount, kStride>(first, row);
+    }
+};
+
+
+// Eight rows per chunk, as eight doubles: half the operations per column. Faster where the
+// processor runs 512-bit operations as a whole (see preferred_vector_units).
+struct Avx512WideColumns {
+    static constexpr int kLanes = 8;
+    using Floats = __m256;
+    using RowMask = __mmask8;
+    struct Multipliers {
+        __m512d v;
+    };
+
+    [[gnu::target(TERL_AVX512)]] static Floats load(const float* p) { return _mm256_load_ps(p); }
+    [[gnu::target(TERL_AVX512)]] static void store(float* p, Floats v) { _mm256_store_ps(p, v); }
+    [[gnu::target(TERL_AVX512)]] static Floats zero() { return _mm256_setzero_ps(); }
+    [[gnu::target(TERL_AVX512)]] static float largest(Floats v) {
+        return largest_lane(_mm_max_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1)));
+    }
+
+    [[gnu::target(TERL_AVX512)]] static RowMask row_mask(std::uint32_t rows, int k) {
+        return static_cast<__mmask8>((rows >> (8 * k)) & 255);
+    }
+    [[gnu::target(TERL_AVX512)]] static void remove_row(RowMask* active, int row) {
+        active[row / 8] = static_cast<__mmask8>(active[row / 8] & ~(1u << (row % 8)));
+    }
+    [[gnu::target(TERL_AVX512)]] static Floats times_zero(Floats v) { return _mm256_mul_ps(v, _mm256_setzero_ps()); }
+    [[gnu::target(TERL_AVX512)]] static Floats either(Floats a, Floats b) { return _mm256_or_ps(a, b); }
+    [[gnu::target(TERL_AVX512)]] static bool any_nan(Floats v) {
+        return _mm256_movemask_ps(_mm256_cmp_ps(v, v, _CMP_UNORD_Q)) != 0;
+    }
+    template <int kCount>
+    [[gnu::target(TERL_AVX512)]] static float largest_of(const float* values, std::uint32_t& where) {
+        return largest_of_by_eights<kCount>(values, where);
+    }
+    // As Avx512Columns::track, eight lanes.
+    [[gnu::target(TERL_AVX512)]] static Floats track(Floats y, RowMask active, Floats so_far) {
+        return _mm256_mask_range_ps(so_far, active, y, so_far, 0x0b);
+    }
+    [[gnu::target(TERL_AVX512)]] static Floats magnitudes(Floats y, RowMask active) {
+        return _mm256_maskz_range_ps(active, y, y, 0x0b);
+    }
+    template <int kCount>
+    [[gnu::target(TERL_AVX512)]] static std::uint32_t rows_with_magnitude(const float* column, float target) {
+        return rows_with_magnitude_by_eights<kCount>(column, target);
+    }
+
+    // The conversions with an all-ones mask: the same instructions, without the undefined
+    // source that GCC's unmasked forms pass (and then warn about).
+    [[gnu::target(TERL_AVX512)]] static __m512d to_doubles(Floats v) { return _mm512_maskz_cvtps_pd(0xff, v); }
+    [[gnu::target(TERL_AVX512)]] static Floats to_floats(__m512d v) { return _mm512_maskz_cvtpd_ps(0xff, v); }
+
+    [[gnu::target(TERL_AVX512)]] static Multipliers widen(Floats t) { return {to_doubles(t)}; }
+
+    [[gnu::target(TERL_AVX512)]] static Floats subtract_multiple(const float* x, const Multipliers& t,
+                                                                 double m) {
+        return to_floats(_mm512_fnmadd_pd(_mm512_set1_pd(m), t.v, to_doubles(_mm256_load_ps(x))));
     }
 
     template <int kCount, int kStride>

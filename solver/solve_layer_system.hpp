@@ -21,11 +21,12 @@
 #include "column_updates.hpp"
 
 // Vector units of the processor that the elimination can use: SSE2, AVX2 with FMA, AVX-512
-// (F, VL and DQ).
-enum class VectorUnits { kSse2, kAvx2, kAvx512 };
+// (F, VL and DQ) on four rows at a time, and the same on eight rows at a time.
+enum class VectorUnits { kSse2, kAvx2, kAvx512, kAvx512Wide };
 
-// The widest units this processor has (looked up once).
-VectorUnits widest_vector_units();
+// The units the elimination runs fastest on, among those this processor has (looked up
+// once): the widest, and AVX-512 on eight rows only where 512-bit operations pay.
+VectorUnits preferred_vector_units();
 
 // Whether this processor has the units.
 bool has_vector_units(VectorUnits units);
@@ -278,6 +279,12 @@ template <int N>
 }
 
 template <int N>
+[[gnu::target(TERL_AVX512), gnu::flatten]] bool solve_with_avx512_wide(LayerSystemColumns<N>& s,
+                                                                     float (&solution)[N]) {
+    return solve_by_columns<N, Avx512WideColumns>(s, solution);
+}
+
+template <int N>
 [[gnu::flatten]] void solve_two_with_sse2(LayerSystemColumns<N>& s0, LayerSystemColumns<N>& s1,
                                           float (&solution0)[N], float (&solution1)[N],
                                           bool (&solved)[2]) {
@@ -298,6 +305,13 @@ template <int N>
     solve_two_by_columns<N, Avx512Columns>(s0, s1, solution0, solution1, solved);
 }
 
+template <int N>
+[[gnu::target(TERL_AVX512), gnu::flatten]] void solve_two_with_avx512_wide(
+    LayerSystemColumns<N>& s0, LayerSystemColumns<N>& s1, float (&solution0)[N],
+    float (&solution1)[N], bool (&solved)[2]) {
+    solve_two_by_columns<N, Avx512WideColumns>(s0, s1, solution0, solution1, solved);
+}
+
 }  // namespace layer_system_detail
 
 // s: the system by columns, used up. On return true, solution holds the solution. Returns
@@ -307,9 +321,10 @@ template <int N>
 // units this processor has.
 template <int N>
 bool solve_layer_system(LayerSystemColumns<N>& s, float (&solution)[N],
-                        VectorUnits units = widest_vector_units()) {
+                        VectorUnits units = preferred_vector_units()) {
     using namespace layer_system_detail;
     switch (units) {
+        case VectorUnits::kAvx512Wide: return solve_with_avx512_wide(s, solution);
         case VectorUnits::kAvx512: return solve_with_avx512(s, solution);
         case VectorUnits::kAvx2: return solve_with_avx2(s, solution);
         case VectorUnits::kSse2: break;
@@ -321,7 +336,7 @@ bool solve_layer_system(LayerSystemColumns<N>& s, float (&solution)[N],
 // b: the right-hand side, replaced by the solution on return true and unchanged otherwise.
 template <int N>
 bool solve_layer_system(const float (&a)[N][N], float (&b)[N],
-                        VectorUnits units = widest_vector_units()) {
+                        VectorUnits units = preferred_vector_units()) {
     LayerSystemColumns<N> s{};
     for (int r = 0; r < N; ++r) {
         for (int c = 0; c < N; ++c) s.columns[c][r] = a[r][c];
@@ -338,9 +353,10 @@ bool solve_layer_system(const float (&a)[N][N], float (&b)[N],
 template <int N>
 void solve_two_layer_systems(LayerSystemColumns<N>& s0, LayerSystemColumns<N>& s1,
                              float (&solution0)[N], float (&solution1)[N], bool (&solved)[2],
-                             VectorUnits units = widest_vector_units()) {
+                             VectorUnits units = preferred_vector_units()) {
     using namespace layer_system_detail;
     switch (units) {
+        case VectorUnits::kAvx512Wide: solve_two_with_avx512_wide(s0, s1, solution0, solution1, solved); return;
         case VectorUnits::kAvx512: solve_two_with_avx512(s0, s1, solution0, solution1, solved); return;
         case VectorUnits::kAvx2: solve_two_with_avx2(s0, s1, solution0, solution1, solved); return;
         case VectorUnits::kSse2: break;

@@ -3,6 +3,7 @@
 bool has_vector_units(VectorUnits units) {
     switch (units) {
         case VectorUnits::kAvx512:
+        case VectorUnits::kAvx512Wide:
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
                    __builtin_cpu_supports("avx512dq");
         case VectorUnits::kAvx2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -11,9 +12,14 @@ bool has_vector_units(VectorUnits units) {
     return false;
 }
 
-VectorUnits widest_vector_units() {
-    static const VectorUnits widest = has_vector_units(VectorUnits::kAvx512) ? VectorUnits::kAvx512
-                                      : has_vector_units(VectorUnits::kAvx2) ? VectorUnits::kAvx2
-                                                                             : VectorUnits::kSse2;
-    return widest;
+VectorUnits preferred_vector_units() {
+    // Eight rows at a time halves the instructions per column; measured about 6 % faster
+    // on AMD processors with AVX-512, and slower on Intel ones, where 512-bit operations
+    // leave fewer ports to the rest of the work.
+    static const VectorUnits preferred =
+        has_vector_units(VectorUnits::kAvx512)
+            ? (__builtin_cpu_is("amd") ? VectorUnits::kAvx512Wide : VectorUnits::kAvx512)
+        : has_vector_units(VectorUnits::kAvx2) ? VectorUnits::kAvx2
+                                               : VectorUnits::kSse2;
+    return preferred;
 }

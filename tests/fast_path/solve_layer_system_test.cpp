@@ -296,12 +296,14 @@ TEST_P(SolveLayerSystem, TwoAtOnceAsEachAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, SolveLayerSystem,
-                         testing::Values(VectorUnits::kSse2, VectorUnits::kAvx2, VectorUnits::kAvx512),
+                         testing::Values(VectorUnits::kSse2, VectorUnits::kAvx2, VectorUnits::kAvx512,
+                                         VectorUnits::kAvx512Wide),
                          [](const testing::TestParamInfo<VectorUnits>& units) {
                              switch (units.param) {
                                  case VectorUnits::kSse2: return "SSE2";
                                  case VectorUnits::kAvx2: return "AVX2";
                                  case VectorUnits::kAvx512: return "AVX512";
+                                 case VectorUnits::kAvx512Wide: return "AVX512Wide";
                              }
                              return "?";
                          });
