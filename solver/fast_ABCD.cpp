@@ -2,6 +2,7 @@
 
 #include "ABCD.hpp"
 #include "layer_system.hpp"
+#include "solve_layer_batch.hpp"
 #include "solve_layer_system.hpp"
 
 namespace {
@@ -79,7 +80,60 @@ void solve_two(const float& m0, const float& m1, const LayerTable& PR, const Lay
     take_constants(solved[1], b1, m1, PR, E, H, RADIUS, BOND, out1);
 }
 
+// System k of the batch at m.
+template <int N>
+void assemble_into_batch(const float& m, int k, const LayerTable& PR, const LayerTable& E,
+                         const LayerTable& H, const float& RADIUS, LayerSystemBatch<N>& batch) {
+    InterfaceTerms terms;
+    interface_terms(m, PR, E, layers_of_order<N>, H, RADIUS, terms);
+    batch.entries[N][0][k] = 1.0f;  // the right-hand side
+    assemble_layer_system(m, PR, layers_of_order<N>, terms,
+                          [&batch, k](int r, int c, float v) { batch.entries[c - 1][r - 1][k] = v; });
+}
+
+template <int N>
+void solve_eight(const float (&m)[kBatchSystems], const LayerTable& PR, const LayerTable& E,
+                 const LayerTable& H, const float& RADIUS, const int& BOND,
+                 LayerConstantsAtM* const (&out)[kBatchSystems]) {
+    LayerSystemBatch<N> batch{};
+    for (int k = 0; k < kBatchSystems; ++k) assemble_into_batch(m[k], k, PR, E, H, RADIUS, batch);
+    float b[kBatchSystems][N];
+    const std::uint32_t solved = solve_layer_batch(batch, b);
+    // Those that left the batch, two at a time.
+    int left[kBatchSystems];
+    int n_left = 0;
+    for (int k = 0; k < kBatchSystems; ++k) {
+        if ((solved >> k & 1) != 0) {
+            take_constants(true, b[k], m[k], PR, E, H, RADIUS, BOND, *out[k]);
+        } else {
+            left[n_left++] = k;
+        }
+    }
+    int i = 0;
+    for (; i + 1 < n_left; i += 2) {
+        solve_two<N>(m[left[i]], m[left[i + 1]], PR, E, H, RADIUS, BOND, *out[left[i]], *out[left[i + 1]]);
+    }
+    if (i < n_left) solve_one<N>(m[left[i]], PR, E, H, RADIUS, BOND, *out[left[i]]);
+}
+
 }  // namespace
+
+bool fast_ABCD_eight_available() {
+    static const bool available = has_vector_units(VectorUnits::kAvx512);
+    return available;
+}
+
+void fast_ABCD_eight(const float (&m)[kBatchSystems], const LayerTable& PR, const LayerTable& E,
+                     const int& NL, const LayerTable& H, const float& RADIUS,
+                     LayerConstantsAtM* const (&constants)[kBatchSystems], const int& BOND) {
+    switch (NL) {
+        case 2: solve_eight<6>(m, PR, E, H, RADIUS, BOND, constants); break;
+        case 3: solve_eight<10>(m, PR, E, H, RADIUS, BOND, constants); break;
+        case 4: solve_eight<14>(m, PR, E, H, RADIUS, BOND, constants); break;
+        case 5: solve_eight<18>(m, PR, E, H, RADIUS, BOND, constants); break;
+        default: bounds_error_stop("lam", NL - 1, 1, kInterfaces);
+    }
+}
 
 void fast_ABCD(const float& m, const LayerTable& PR, const LayerTable& E, const int& NL,
                const LayerTable& H, const float& RADIUS, LayerConstantsAtM& constants,

@@ -1,5 +1,6 @@
 #pragma once
 #include "layer_constant_cache.hpp"
+#include "solve_layer_batch.hpp"
 #include "solver_tables.hpp"
 
 // The layer constants of ABCD, bit for bit (up to the sign of a zero), by the solve-only
@@ -12,3 +13,13 @@ void fast_ABCD(const float& m, const LayerTable& PR, const LayerTable& E, const 
 void fast_ABCD_two(const float& m0, const float& m1, const LayerTable& PR, const LayerTable& E,
                    const int& NL, const LayerTable& H, const float& RADIUS,
                    LayerConstantsAtM& constants0, LayerConstantsAtM& constants1, const int& BOND);
+
+// Whether fast_ABCD_eight can run here (it needs AVX-512).
+bool fast_ABCD_eight_available();
+
+// fast_ABCD at eight values of m at once: neighbouring values share the steps of one
+// elimination (see solve_layer_batch.hpp), which is faster again. Only where
+// fast_ABCD_eight_available().
+void fast_ABCD_eight(const float (&m)[kBatchSystems], const LayerTable& PR, const LayerTable& E,
+                     const int& NL, const LayerTable& H, const float& RADIUS,
+                     LayerConstantsAtM* const (&constants)[kBatchSystems], const int& BOND);

@@ -120,6 +120,25 @@ const LayerConstantsAtM& layer_constants_at(const float& m) {
     return entry.constants;
 }
 
+namespace {
+
+// Whether eight values of m are close enough to one another (relatively) for their systems to
+// take the same pivots: where m is small, the order of the pivots changes within a
+// quadrature interval, and a batch would break up at a cost.
+bool similar(ConstantsEntry* const* entries) {
+    constexpr float kMostApart = 1.25f;
+    float lowest = std::bit_cast<float>(entries[0]->m_bits);
+    float highest = lowest;
+    for (int k = 1; k < kBatchSystems; ++k) {
+        const float m = std::bit_cast<float>(entries[k]->m_bits);
+        lowest = m < lowest ? m : lowest;
+        highest = m > highest ? m : highest;
+    }
+    return lowest > 0.0f && highest <= kMostApart * lowest;
+}
+
+}  // namespace
+
 void remember_layer_constants(const float* m, int count) {
     constexpr int kMaxCount = 64;
     if (count > kMaxCount) count = kMaxCount;  // the rest is computed when asked for
@@ -138,6 +157,17 @@ void remember_layer_constants(const float* m, int count) {
         pending[n_pending++] = &entry;
     }
     int i = 0;
+    if (fast_ABCD_eight_available()) {
+        for (; i + kBatchSystems <= n_pending && similar(pending + i); i += kBatchSystems) {
+            float ms[kBatchSystems];
+            LayerConstantsAtM* outs[kBatchSystems];
+            for (int k = 0; k < kBatchSystems; ++k) {
+                ms[k] = std::bit_cast<float>(pending[i + k]->m_bits);
+                outs[k] = &pending[i + k]->constants;
+            }
+            fast_ABCD_eight(ms, key_pr, key_e, current.nl, key_h, current.radius, outs, current.bond);
+        }
+    }
     for (; i + 1 < n_pending; i += 2) {
         ConstantsEntry& first = *pending[i];
         ConstantsEntry& second = *pending[i + 1];

@@ -28,7 +28,8 @@ void use_layer_table(const int& NL, const LayerTable& E, const LayerTable& PR,
 const LayerConstantsAtM& layer_constants_at(const float& m);
 
 // Computes and remembers the constants at those of m[0 .. count-1] not remembered yet,
-// two at a time, so that layer_constants_at then finds them all. count is at most 64.
+// eight at a time where they lie close together and the processor allows, otherwise two at
+// a time, so that layer_constants_at then finds them all. count is at most 64.
 void remember_layer_constants(const float* m, int count);
 
 // J0(x) (order 0) or J1(x) (order 1), as BESS gives it, computed when not remembered.

@@ -10,34 +10,7 @@
 
 #include "ABCD.hpp"
 #include "FINAL.hpp"
-
-namespace {
-
-struct RandomStructure {
-    int nl;
-    LayerTable E{"E"}, PR{"PR"}, H{"H"};
-    float radius;
-};
-
-RandomStructure random_structure(std::mt19937& gen) {
-    std::uniform_int_distribution<int> layers(2, 5);
-    std::uniform_real_distribution<float> log_modulus(1.0f, 5.0f);   // 10 .. 100 000 MPa
-    std::uniform_real_distribution<float> ratio(-0.5f, 0.5f);
-    std::uniform_real_distribution<float> log_thickness(0.0f, 3.5f);  // 1 .. 3000 mm
-    std::uniform_real_distribution<float> radius(50.0f, 300.0f);
-    std::bernoulli_distribution incompressible(0.1);
-    RandomStructure s;
-    s.nl = layers(gen);
-    for (int i = 1; i <= s.nl; ++i) {
-        s.E(i) = std::pow(10.0f, log_modulus(gen));
-        s.PR(i) = incompressible(gen) ? 0.5f : ratio(gen);
-        if (i < s.nl) s.H(i) = std::pow(10.0f, log_thickness(gen));
-    }
-    s.radius = radius(gen);
-    return s;
-}
-
-}  // namespace
+#include "random_structure.hpp"
 
 // The fast constants are those of ABCD, value for value, over the whole range of m that
 // the integration meets (near 0 up to past 250) on random structures of 2 to 5 layers,
@@ -71,6 +44,40 @@ TEST(FastABCD, SameConstantsAsABCDOnRandomStructures) {
         }
     }
     EXPECT_EQ(compared, 300 * 40);
+}
+
+// Eight at once, as the quadrature hands them over: neighbouring values of m (which share
+// the steps of one elimination) and values far apart (which part ways and are solved two at
+// a time); the constants are ABCD's all the same.
+TEST(FastABCD, EightAtOnceSameAsABCD) {
+    if (!fast_ABCD_eight_available()) GTEST_SKIP() << "this processor lacks AVX-512";
+    std::mt19937 gen(1216);
+    std::uniform_real_distribution<float> log_m(-4.0f, 2.4f);
+    const int bond = 2;
+    for (int structure = 0; structure < 150; ++structure) {
+        const RandomStructure s = random_structure(gen);
+        for (const bool neighbours : {true, false}) {
+            float m[kBatchSystems];
+            const float low = std::pow(10.0f, log_m(gen));
+            for (int k = 0; k < kBatchSystems; ++k) {
+                m[k] = neighbours ? low * (1.0f + 0.02f * float(k)) : std::pow(10.0f, log_m(gen));
+            }
+            LayerConstantsAtM got[kBatchSystems];
+            LayerConstantsAtM* const out[kBatchSystems] = {&got[0], &got[1], &got[2], &got[3],
+                                                          &got[4], &got[5], &got[6], &got[7]};
+            fast_ABCD_eight(m, s.PR, s.E, s.nl, s.H, s.radius, out, bond);
+            for (int k = 0; k < kBatchSystems; ++k) {
+                LayerConstants A("A"), B("B"), C("C"), D("D");
+                ABCD(m[k], s.PR, s.E, s.nl, s.H, s.radius, A, B, C, D, bond);
+                for (int i = 1; i <= s.nl; ++i) {
+                    ASSERT_EQ(got[k].A[i - 1], A(i)) << "layer " << i << " m " << m[k] << " NL " << s.nl;
+                    ASSERT_EQ(got[k].B[i - 1], B(i)) << "layer " << i << " m " << m[k] << " NL " << s.nl;
+                    ASSERT_EQ(got[k].C[i - 1], C(i)) << "layer " << i << " m " << m[k] << " NL " << s.nl;
+                    ASSERT_EQ(got[k].D[i - 1], D(i)) << "layer " << i << " m " << m[k] << " NL " << s.nl;
+                }
+            }
+        }
+    }
 }
 
 // Remembered constants belong to one layer table: after a run on another table, a point

@@ -29,8 +29,9 @@ std::vector<float> solve_with_matin(const float (&a)[N][N], const float (&b)[N],
 
 // The quotient of two floats taken through the reciprocal must round to the float that the
 // double division gives: on random bit patterns of every kind (subnormals, huge, NaN,
-// infinities), and on entries made to put the quotient as near halfway between two floats as
-// floats can (entry = pivot times a halfway point, rounded).
+// infinities), on quotients exactly halfway between two subnormals, and on entries made to
+// put the quotient as near halfway between two floats as floats can (entry = pivot times a
+// halfway point, rounded).
 TEST(QuotientAsFloat, SameFloatAsTheDivision) {
     std::mt19937 gen(20261216);
     std::uniform_int_distribution<std::uint32_t> bits;
@@ -47,6 +48,12 @@ TEST(QuotientAsFloat, SameFloatAsTheDivision) {
         const float pivot = std::bit_cast<float>(bits(gen));
         if (pivot == 0.0f) continue;  // never a pivot
         check(std::bit_cast<float>(bits(gen)), pivot);
+
+        // Exactly halfway between two subnormals: an odd pivot times an odd multiple of 2^-150.
+        const int odd_pivot = 2 * int(bits(gen) % 2048) + 1;
+        const int shift = 1 + int(bits(gen) % 100);
+        check(std::ldexp(float(odd_pivot * (2 * int(bits(gen) % 2048) + 1)), shift - 150),
+              std::ldexp(float(odd_pivot), shift));
 
         const float q = float(std::ldexp(unit(gen), scale(gen)));
         const double halfway = double(q) + double(std::nextafter(q, 2.0f * q) - q) / 2.0;

@@ -1,0 +1,226 @@
+#include "solve_layer_batch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+#include "layer_system.hpp"
+#include "random_structure.hpp"
+
+namespace {
+
+// Eight systems, by batch and each alone.
+template <int N>
+struct Eight {
+    LayerSystemBatch<N> batch{};
+    LayerSystemColumns<N> alone[kBatchSystems]{};
+
+    void set(int k, int r, int c, float v) {
+        batch.entries[c][r][k] = v;
+        alone[k].columns[c][r] = v;
+    }
+};
+
+// The layer systems of structure s at m[0 .. 7].
+template <int N>
+Eight<N> layer_systems(const RandomStructure& s, const float (&m)[kBatchSystems]) {
+    Eight<N> eight;
+    for (int k = 0; k < kBatchSystems; ++k) {
+        InterfaceTerms terms;
+        interface_terms(m[k], s.PR, s.E, s.nl, s.H, s.radius, terms);
+        eight.set(k, 0, N, 1.0f);
+        assemble_layer_system(m[k], s.PR, s.nl, terms,
+                              [&eight, k](int r, int c, float v) { eight.set(k, r - 1, c - 1, v); });
+    }
+    return eight;
+}
+
+struct Solved {
+    std::uint32_t together;  // the systems the batch solved, as bits
+    std::uint32_t alone;     // those the elimination alone solves
+};
+
+// Solves the batch and each system alone; every system the batch solves must be one that the
+// elimination alone solves, with the same solution.
+template <int N>
+Solved expect_batch_as_alone(Eight<N> eight, const char* what) {
+    float together[kBatchSystems][N];
+    const std::uint32_t solved = solve_layer_batch(eight.batch, together);
+    std::uint32_t solved_alone = 0;
+    for (int k = 0; k < kBatchSystems; ++k) {
+        float x[N];
+        const bool alone = solve_layer_system(eight.alone[k], x);
+        solved_alone |= std::uint32_t{alone} << k;
+        if ((solved >> k & 1) == 0) continue;
+        EXPECT_TRUE(alone) << what << ": system " << k << " solved in the batch only";
+        if (!alone) continue;
+        for (int r = 0; r < N; ++r) {
+            EXPECT_EQ(together[k][r], x[r]) << what << ": system " << k << " unknown " << r + 1;
+        }
+    }
+    return {solved, solved_alone};
+}
+
+// Eight values of m as the nodes of a quadrature interval [low, low (1 + spread)].
+void neighbouring_points(float low, float spread, float (&m)[kBatchSystems]) {
+    for (int k = 0; k < kBatchSystems; ++k) m[k] = low * (1.0f + spread * float(k) / kBatchSystems);
+}
+
+class SolveLayerBatch : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!has_vector_units(VectorUnits::kAvx512)) GTEST_SKIP() << "this processor lacks AVX-512";
+    }
+};
+
+template <int N>
+int solved_count(const RandomStructure& s, const float (&m)[kBatchSystems], const char* what) {
+    return std::popcount(expect_batch_as_alone(layer_systems<N>(s, m), what).together);
+}
+
+int solved_count(const RandomStructure& s, const float (&m)[kBatchSystems], const char* what) {
+    switch (s.nl) {
+        case 2: return solved_count<6>(s, m, what);
+        case 3: return solved_count<10>(s, m, what);
+        case 4: return solved_count<14>(s, m, what);
+        default: return solved_count<18>(s, m, what);
+    }
+}
+
+// layer_batch_detail::quotients on plain arrays.
+[[gnu::target(TERL_AVX512)]] void expect_quotients(const float* entries, const double* pivots,
+                                                   const double* reciprocals, float* got) {
+    _mm256_store_ps(got, layer_batch_detail::quotients(_mm256_load_ps(entries), _mm512_loadu_pd(pivots),
+                                                       _mm512_loadu_pd(reciprocals)));
+}
+
+}  // namespace
+
+// The pivot row's entries divided in all eight systems at once: each the float that the
+// double division gives, on random bit patterns of every kind (zero, subnormal, huge,
+// infinite, NaN), and on quotients exactly halfway between two subnormals (an odd pivot
+// times an odd multiple of 2^-150), where the reciprocal's product may round the other
+// way; some lanes inside the range of the reciprocal's shortcut, some outside.
+TEST_F(SolveLayerBatch, QuotientsAsTheDivision) {
+    std::mt19937 gen(99);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    std::uniform_int_distribution<int> kind(0, 4);
+    std::uniform_int_distribution<int> odd(0, 2047);
+    std::uniform_int_distribution<int> scale(1, 100);
+    for (int trial = 0; trial < 200000; ++trial) {
+        alignas(32) float entries[kBatchSystems];
+        double pivots[kBatchSystems];
+        double reciprocals[kBatchSystems];
+        for (int k = 0; k < kBatchSystems; ++k) {
+            float pivot = 0.0f;
+            while (pivot == 0.0f) pivot = std::bit_cast<float>(bits(gen));  // never a pivot
+            switch (kind(gen)) {
+                case 0: entries[k] = std::bit_cast<float>(bits(gen)); break;
+                case 1: entries[k] = 0.0f; break;
+                case 2: {
+                    const int p = 2 * odd(gen) + 1;
+                    const int b = scale(gen);
+                    pivot = std::ldexp(float(p), b);
+                    entries[k] = std::ldexp(float(p * (2 * odd(gen) + 1)), b - 150);
+                    break;
+                }
+                default: entries[k] = pivot * float(1.0 + double(bits(gen)) / 4294967296.0); break;
+            }
+            pivots[k] = pivot;
+            reciprocals[k] = 1.0 / pivots[k];
+        }
+        alignas(32) float got[kBatchSystems];
+        expect_quotients(entries, pivots, reciprocals, got);
+        for (int k = 0; k < kBatchSystems; ++k) {
+            const float want = float(double(entries[k]) / pivots[k]);
+            ASSERT_TRUE(std::bit_cast<std::uint32_t>(want) == std::bit_cast<std::uint32_t>(got[k]) ||
+                        (std::isnan(want) && std::isnan(got[k])))
+                << entries[k] << " / " << pivots[k] << ": " << got[k] << " instead of " << want;
+        }
+    }
+}
+
+// Neighbouring quadrature points of random structures of 2 to 5 layers, over the whole range
+// of m, and points far apart: whatever the batch solves is what each system alone gives,
+// and neighbouring points mostly stay together to the end.
+TEST_F(SolveLayerBatch, SameSolutionsAsEachAloneOnLayerSystems) {
+    std::mt19937 gen(20261216);
+    std::uniform_real_distribution<float> log_m(-3.0f, 2.4f);
+    int together = 0;
+    int neighbours = 0;
+    for (int structure = 0; structure < 200; ++structure) {
+        const RandomStructure s = random_structure(gen);
+        for (int batch = 0; batch < 4; ++batch) {
+            float m[kBatchSystems];
+            neighbouring_points(std::pow(10.0f, log_m(gen)), 0.1f, m);
+            together += solved_count(s, m, "neighbours");
+            neighbours += kBatchSystems;
+            for (float& value : m) value = std::pow(10.0f, log_m(gen));
+            solved_count(s, m, "far apart");
+        }
+    }
+    EXPECT_GT(together, neighbours / 2);
+}
+
+// A NaN, an infinity, a zero column (a singular matrix) in one system each: those leave the
+// batch (the elimination alone gives them up as well), and the others are still solved.
+TEST_F(SolveLayerBatch, SystemsInTroubleLeaveTheOthersGoOn) {
+    RandomStructure s;
+    s.nl = 5;
+    const float e[] = {5000, 2000, 500, 200, 50}, pr[] = {0.35f, 0.35f, 0.4f, 0.4f, 0.45f};
+    const float h[] = {100, 150, 200, 300};
+    for (int i = 1; i <= 5; ++i) {
+        s.E(i) = e[i - 1];
+        s.PR(i) = pr[i - 1];
+        if (i < 5) s.H(i) = h[i - 1];
+    }
+    s.radius = 126.15663f;
+    for (const float low : {3.0f, 40.0f}) {
+        float m[kBatchSystems];
+        neighbouring_points(low, 0.01f, m);
+        Eight<18> eight = layer_systems<18>(s, m);
+        ASSERT_EQ(expect_batch_as_alone(eight, "as assembled").together, 0xffu) << "m from " << low;
+
+        eight.set(2, 7, 9, std::numeric_limits<float>::quiet_NaN());
+        eight.set(4, 11, 3, std::numeric_limits<float>::infinity());
+        for (int r = 0; r < 18; ++r) eight.set(6, r, 5, 0.0f);
+        const Solved solved = expect_batch_as_alone(eight, "in trouble");
+        EXPECT_EQ(solved.together, 0xffu & ~(1u << 2 | 1u << 4 | 1u << 6)) << "m from " << low;
+        EXPECT_EQ(solved.alone, solved.together);
+    }
+}
+
+// Unrelated random systems, with pivot ties and exact zeros, some with an infinity or NaN
+// somewhere: they part at once, the batch keeping those that take the first one's pivots.
+// The first system leaves only for trouble of its own, so the batch solves it exactly when
+// the elimination alone does.
+TEST_F(SolveLayerBatch, UnrelatedSystemsPartWays) {
+    std::mt19937 gen(7);
+    std::uniform_int_distribution<int> small(-3, 3);
+    std::uniform_int_distribution<int> place(0, 10);
+    std::uniform_real_distribution<float> wide(-1.0f, 1.0f);
+    std::bernoulli_distribution sparse(0.35);
+    const float special[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    int first_solved = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        Eight<10> eight;
+        const bool ties = trial % 2 == 0;
+        for (int k = 0; k < kBatchSystems; ++k) {
+            for (int r = 0; r < 10; ++r) {
+                for (int c = 0; c < 10; ++c) {
+                    eight.set(k, r, c, sparse(gen) ? 0.0f : ties ? float(small(gen)) : wide(gen));
+                }
+                eight.set(k, r, 10, r == 0 ? 1.0f : float(small(gen)));
+            }
+            if (trial % 3 == 2) eight.set(k, place(gen) % 10, place(gen), special[trial / 3 % 2]);
+        }
+        const Solved solved = expect_batch_as_alone(eight, "unrelated");
+        EXPECT_EQ(solved.together & 1, solved.alone & 1) << "trial " << trial;
+        first_solved += int(solved.together & 1);
+    }
+    EXPECT_GT(first_solved, 100) << "too few regular systems to say anything";
+}
