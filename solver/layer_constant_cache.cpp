@@ -137,28 +137,12 @@ bool similar(ConstantsEntry* const* entries) {
     return lowest > 0.0f && highest <= kMostApart * lowest;
 }
 
-}  // namespace
-
-void remember_layer_constants(const float* m, int count) {
-    constexpr int kMaxCount = 64;
-    if (count > kMaxCount) count = kMaxCount;  // the rest is computed when asked for
-    // Room for all of them first: a full pool starts again empty, which must not happen
-    // between computing a value and its use.
-    if (constants_memory.used + std::uint32_t(count) > kPoolSize) constants_memory.clear();
-    ConstantsEntry* pending[kMaxCount];
-    int n_pending = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(m[i]);
-        const auto same = [bits](const ConstantsEntry& entry) { return entry.m_bits == bits; };
-        std::uint32_t place = 0;
-        if (constants_memory.find(bits, same, place) != nullptr) continue;  // also a repeat
-        ConstantsEntry& entry = constants_memory.add(place, bits, same);
-        entry.m_bits = bits;
-        pending[n_pending++] = &entry;
-    }
+// Computes the constants of the entries, eight at a time where eight in a row lie close
+// together and the processor allows, otherwise two at a time.
+void compute_constants(ConstantsEntry* const* pending, int n_pending) {
     int i = 0;
-    if (fast_ABCD_eight_available()) {
-        for (; i + kBatchSystems <= n_pending && similar(pending + i); i += kBatchSystems) {
+    while (i < n_pending) {
+        if (fast_ABCD_eight_available() && i + kBatchSystems <= n_pending && similar(pending + i)) {
             float ms[kBatchSystems];
             LayerConstantsAtM* outs[kBatchSystems];
             for (int k = 0; k < kBatchSystems; ++k) {
@@ -166,19 +150,45 @@ void remember_layer_constants(const float* m, int count) {
                 outs[k] = &pending[i + k]->constants;
             }
             fast_ABCD_eight(ms, key_pr, key_e, current.nl, key_h, current.radius, outs, current.bond);
+            i += kBatchSystems;
+        } else if (i + 1 < n_pending) {
+            ConstantsEntry& first = *pending[i];
+            ConstantsEntry& second = *pending[i + 1];
+            fast_ABCD_two(std::bit_cast<float>(first.m_bits), std::bit_cast<float>(second.m_bits),
+                          key_pr, key_e, current.nl, key_h, current.radius, first.constants,
+                          second.constants, current.bond);
+            i += 2;
+        } else {
+            ConstantsEntry& last = *pending[i];
+            fast_ABCD(std::bit_cast<float>(last.m_bits), key_pr, key_e, current.nl, key_h,
+                      current.radius, last.constants, current.bond);
+            i += 1;
         }
     }
-    for (; i + 1 < n_pending; i += 2) {
-        ConstantsEntry& first = *pending[i];
-        ConstantsEntry& second = *pending[i + 1];
-        fast_ABCD_two(std::bit_cast<float>(first.m_bits), std::bit_cast<float>(second.m_bits), key_pr,
-                      key_e, current.nl, key_h, current.radius, first.constants, second.constants,
-                      current.bond);
-    }
-    if (i < n_pending) {
-        ConstantsEntry& last = *pending[i];
-        fast_ABCD(std::bit_cast<float>(last.m_bits), key_pr, key_e, current.nl, key_h, current.radius,
-                  last.constants, current.bond);
+}
+
+}  // namespace
+
+void remember_layer_constants(const float* m, int count) {
+    // Room for all of them first: a full pool starts again empty, which must not happen
+    // between computing a value and its use.
+    if (count > int(kPoolSize)) count = int(kPoolSize);  // the rest is computed when asked for
+    if (constants_memory.used + std::uint32_t(count) > kPoolSize) constants_memory.clear();
+    constexpr int kWindow = 64;
+    ConstantsEntry* pending[kWindow];
+    for (int start = 0; start < count; start += kWindow) {
+        const int end = start + kWindow < count ? start + kWindow : count;
+        int n_pending = 0;
+        for (int i = start; i < end; ++i) {
+            const std::uint32_t bits = std::bit_cast<std::uint32_t>(m[i]);
+            const auto same = [bits](const ConstantsEntry& entry) { return entry.m_bits == bits; };
+            std::uint32_t place = 0;
+            if (constants_memory.find(bits, same, place) != nullptr) continue;  // also a repeat
+            ConstantsEntry& entry = constants_memory.add(place, bits, same);
+            entry.m_bits = bits;
+            pending[n_pending++] = &entry;
+        }
+        compute_constants(pending, n_pending);
     }
 }
 

@@ -28,8 +28,10 @@ void use_layer_table(const int& NL, const LayerTable& E, const LayerTable& PR,
 const LayerConstantsAtM& layer_constants_at(const float& m);
 
 // Computes and remembers the constants at those of m[0 .. count-1] not remembered yet,
-// eight at a time where they lie close together and the processor allows, otherwise two at
-// a time, so that layer_constants_at then finds them all. count is at most 64.
+// eight at a time where eight in a row lie close together and the processor allows,
+// otherwise two at a time, so that layer_constants_at then finds them all (all but those
+// past the capacity of the memory, which are computed when asked for). Values in
+// increasing order make the most of the eights.
 void remember_layer_constants(const float* m, int count);
 
 // J0(x) (order 0) or J1(x) (order 1), as BESS gives it, computed when not remembered.
