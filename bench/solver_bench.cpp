@@ -16,6 +16,7 @@
 #include "FINAL.hpp"
 #include "layer_constant_cache.hpp"
 #include "layer_system.hpp"
+#include "solve_layer_batch.hpp"
 #include "solve_layer_system.hpp"
 
 namespace {
@@ -168,6 +169,68 @@ BENCHMARK(BM_LayerSystemSolve)
     ->ArgsProduct({{0, 1, 2, 3}, {1, 2}})
     ->Args({4, 1})
     ->Unit(benchmark::kNanosecond);
+
+// Eight neighbouring quadrature points (the first eight Gauss nodes of an interval of width
+// pi/2, as at the surface) at eight places from m = 10 to 150, solved as batches of eight
+// (AVX-512) or two side by side on the preferred units; the time is per system.
+void BM_LayerSystemBatch(benchmark::State& state) {
+    const Structure& s = kFiveLayers;
+    LayerTable E("E"), PR("PR"), H("H");
+    for (int i = 1; i <= s.nl; ++i) {
+        E(i) = s.e[i - 1];
+        PR(i) = s.pr[i - 1];
+        if (i < s.nl) H(i) = s.h[i - 1];
+    }
+    const float radius = 126.15663f;
+    const double nodes[kBatchSystems] = {-0.9739065285, -0.8650633667, -0.6794095683, -0.4333953941,
+                                         -0.1488743390, 0.1488743390,  0.4333953941,  0.6794095683};
+    constexpr int kPlaces = 8;
+    static LayerSystemBatch<18> batches[kPlaces];
+    static LayerSystemColumns<18> alone[kPlaces][kBatchSystems];
+    for (int b = 0; b < kPlaces; ++b) {
+        batches[b] = LayerSystemBatch<18>{};
+        const double low = 10.0 + 140.0 * b / kPlaces, half = 3.14159265 / 4;
+        for (int k = 0; k < kBatchSystems; ++k) {
+            const float m = float(low + half + half * nodes[k]);
+            InterfaceTerms terms;
+            interface_terms(m, PR, E, s.nl, H, radius, terms);
+            LayerSystemColumns<18>& one = alone[b][k];
+            one = LayerSystemColumns<18>{};
+            one.columns[18][0] = batches[b].entries[18][0][k] = 1.0f;
+            assemble_layer_system(m, PR, s.nl, terms, [&](int r, int c, float v) {
+                one.columns[c - 1][r - 1] = batches[b].entries[c - 1][r - 1][k] = v;
+            });
+        }
+    }
+    const bool batch = state.range(0) == 1;
+    if (batch && !has_vector_units(VectorUnits::kAvx512)) {
+        state.SkipWithError("this processor lacks AVX-512");
+        return;
+    }
+    int b = 0;
+    for (auto _ : state) {
+        if (batch) {
+            LayerSystemBatch<18> eight = batches[b];  // the solve uses its systems up
+            float x[kBatchSystems][18];
+            benchmark::DoNotOptimize(solve_layer_batch(eight, x));
+            benchmark::DoNotOptimize(x[0][0]);
+        } else {
+            for (int k = 0; k < kBatchSystems; k += 2) {
+                LayerSystemColumns<18> first = alone[b][k];
+                LayerSystemColumns<18> second = alone[b][k + 1];
+                float x0[18], x1[18];
+                bool solved[2];
+                solve_two_layer_systems(first, second, x0, x1, solved);
+                benchmark::DoNotOptimize(x0[0]);
+            }
+        }
+        b = (b + 1) % kPlaces;
+    }
+    state.SetItemsProcessed(kBatchSystems * state.iterations());
+    state.SetLabel(batch ? "eight as one batch" : "two side by side");
+}
+
+BENCHMARK(BM_LayerSystemBatch)->ArgNames({"batch"})->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
