@@ -269,17 +269,21 @@ struct Avx512Columns {
 // processor runs 512-bit operations as a whole (see preferred_vector_units).
 struct Avx512WideColumns {
     static constexpr int kLanes = 8;
-    using Floats = __m256;
+    // Eight floats, wrapped: the elimination passes them between functions that are not all
+    // compiled for AVX, and a bare 256-bit vector there is refused by some compilers.
+    struct Floats {
+        __m256 v;
+    };
     using RowMask = __mmask8;
     struct Multipliers {
         __m512d v;
     };
 
-    [[gnu::target(TERL_AVX512)]] static Floats load(const float* p) { return _mm256_load_ps(p); }
-    [[gnu::target(TERL_AVX512)]] static void store(float* p, Floats v) { _mm256_store_ps(p, v); }
-    [[gnu::target(TERL_AVX512)]] static Floats zero() { return _mm256_setzero_ps(); }
-    [[gnu::target(TERL_AVX512)]] static float largest(Floats v) {
-        return largest_lane(_mm_max_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1)));
+    [[gnu::target(TERL_AVX512)]] static Floats load(const float* p) { return {_mm256_load_ps(p)}; }
+    [[gnu::target(TERL_AVX512)]] static void store(float* p, Floats f) { _mm256_store_ps(p, f.v); }
+    [[gnu::target(TERL_AVX512)]] static Floats zero() { return {_mm256_setzero_ps()}; }
+    [[gnu::target(TERL_AVX512)]] static float largest(Floats f) {
+        return largest_lane(_mm_max_ps(_mm256_castps256_ps128(f.v), _mm256_extractf128_ps(f.v, 1)));
     }
 
     [[gnu::target(TERL_AVX512)]] static RowMask row_mask(std::uint32_t rows, int k) {
@@ -288,10 +292,12 @@ struct Avx512WideColumns {
     [[gnu::target(TERL_AVX512)]] static void remove_row(RowMask* active, int row) {
         active[row / 8] = static_cast<__mmask8>(active[row / 8] & ~(1u << (row % 8)));
     }
-    [[gnu::target(TERL_AVX512)]] static Floats times_zero(Floats v) { return _mm256_mul_ps(v, _mm256_setzero_ps()); }
-    [[gnu::target(TERL_AVX512)]] static Floats either(Floats a, Floats b) { return _mm256_or_ps(a, b); }
-    [[gnu::target(TERL_AVX512)]] static bool any_nan(Floats v) {
-        return _mm256_movemask_ps(_mm256_cmp_ps(v, v, _CMP_UNORD_Q)) != 0;
+    [[gnu::target(TERL_AVX512)]] static Floats times_zero(Floats f) {
+        return {_mm256_mul_ps(f.v, _mm256_setzero_ps())};
+    }
+    [[gnu::target(TERL_AVX512)]] static Floats either(Floats a, Floats b) { return {_mm256_or_ps(a.v, b.v)}; }
+    [[gnu::target(TERL_AVX512)]] static bool any_nan(Floats f) {
+        return _mm256_movemask_ps(_mm256_cmp_ps(f.v, f.v, _CMP_UNORD_Q)) != 0;
     }
     template <int kCount>
     [[gnu::target(TERL_AVX512)]] static float largest_of(const float* values, std::uint32_t& where) {
@@ -299,10 +305,10 @@ struct Avx512WideColumns {
     }
     // As Avx512Columns::track, eight lanes.
     [[gnu::target(TERL_AVX512)]] static Floats track(Floats y, RowMask active, Floats so_far) {
-        return _mm256_mask_range_ps(so_far, active, y, so_far, 0x0b);
+        return {_mm256_mask_range_ps(so_far.v, active, y.v, so_far.v, 0x0b)};
     }
     [[gnu::target(TERL_AVX512)]] static Floats magnitudes(Floats y, RowMask active) {
-        return _mm256_maskz_range_ps(active, y, y, 0x0b);
+        return {_mm256_maskz_range_ps(active, y.v, y.v, 0x0b)};
     }
     template <int kCount>
     [[gnu::target(TERL_AVX512)]] static std::uint32_t rows_with_magnitude(const float* column, float target) {
@@ -311,14 +317,14 @@ struct Avx512WideColumns {
 
     // The conversions with an all-ones mask: the same instructions, without the undefined
     // source that GCC's unmasked forms pass (and then warn about).
-    [[gnu::target(TERL_AVX512)]] static __m512d to_doubles(Floats v) { return _mm512_maskz_cvtps_pd(0xff, v); }
-    [[gnu::target(TERL_AVX512)]] static Floats to_floats(__m512d v) { return _mm512_maskz_cvtpd_ps(0xff, v); }
+    [[gnu::target(TERL_AVX512)]] static __m512d to_doubles(__m256 v) { return _mm512_maskz_cvtps_pd(0xff, v); }
+    [[gnu::target(TERL_AVX512)]] static __m256 to_floats(__m512d v) { return _mm512_maskz_cvtpd_ps(0xff, v); }
 
-    [[gnu::target(TERL_AVX512)]] static Multipliers widen(Floats t) { return {to_doubles(t)}; }
+    [[gnu::target(TERL_AVX512)]] static Multipliers widen(Floats t) { return {to_doubles(t.v)}; }
 
     [[gnu::target(TERL_AVX512)]] static Floats subtract_multiple(const float* x, const Multipliers& t,
                                                                  double m) {
-        return to_floats(_mm512_fnmadd_pd(_mm512_set1_pd(m), t.v, to_doubles(_mm256_load_ps(x))));
+        return {to_floats(_mm512_fnmadd_pd(_mm512_set1_pd(m), t.v, to_doubles(_mm256_load_ps(x))))};
     }
 
     template <int kCount, int kStride>
