@@ -6,8 +6,8 @@
 //
 // Each lane gets exactly the arithmetic of solve_layer_system, which is MATIN's, so each
 // solution is the one MATIN gives (up to the sign of a zero: where a system's pivot-row
-// entry or multiplier is zero and another system's is not, it gets x - 0 t = x, as in
-// MATIN, where solve_layer_system leaves x as it is). A system leaves the batch the moment
+// entry is zero and another system's is not, it gets x - 0 t = x, as in MATIN, where
+// solve_layer_system leaves x as it is). A system leaves the batch the moment
 // it would take another pivot than the first system still in it, or meets what makes
 // solve_layer_system give up (no non-zero pivot, an infinity or NaN in a pivot, pivot row
 // or pivot column); from then on nothing of it is looked at, and it must be solved on its
@@ -117,16 +117,13 @@ template <int N>
         const int p = key >> 5;
         const int q = key & 31;
 
-        // The pivot column as multipliers, finite (leaving out a zero multiplier or a zero
-        // pivot-row entry is exact only then); the rows where any system's multiplier is
-        // not zero.
+        // The pivot column as multipliers, finite (leaving out a column whose pivot-row
+        // entry is zero is exact only then).
         __m256 non_finite = zero;
-        std::uint32_t multiplied_rows = 0;
         for (int r = 0; r < N; ++r) {
             const __m256 v = _mm256_load_ps(entry(q, r));
             non_finite = _mm256_or_ps(non_finite, _mm256_mul_ps(v, zero));
             t[r] = to_doubles(v);
-            if (_mm256_mask_cmp_ps_mask(in, v, zero, _CMP_NEQ_UQ) != 0) multiplied_rows |= std::uint32_t{1} << r;
         }
         in &= _mm256_cmp_ps_mask(non_finite, non_finite, _CMP_ORD_Q);
         if (in == 0) return 0;
@@ -141,7 +138,6 @@ template <int N>
         position_of[pivot_row] = q;
         active_rows &= ~(std::uint32_t{1} << pivot_row);
         active_columns &= ~(std::uint32_t{1} << q);
-        multiplied_rows &= ~(std::uint32_t{1} << pivot_row);
         const __m512d pivots = t[pivot_row];
         const __m512d reciprocals = _mm512_div_pd(_mm512_set1_pd(1.0), pivots);
 
@@ -157,13 +153,15 @@ template <int N>
             const __m256 normalised = quotients(e, pivots, reciprocals);
             in &= finite_lanes(normalised);
             if (in == 0) return 0;
-            _mm256_store_ps(on_pivot_row, normalised);
+            // Every row, as MATIN does it (a zero multiplier leaves an entry as it is): no
+            // test per row; the pivot row then takes its normalised entry.
             const __m512d m = to_doubles(normalised);
-            for (std::uint32_t rows = multiplied_rows; rows != 0; rows &= rows - 1) {
-                const int r = std::countr_zero(rows);
+#pragma GCC unroll 32
+            for (int r = 0; r < N; ++r) {
                 float* const x = entry(c, r);
                 _mm256_store_ps(x, to_floats(_mm512_fnmadd_pd(m, t[r], to_doubles(_mm256_load_ps(x)))));
             }
+            _mm256_store_ps(on_pivot_row, normalised);
             if (c == N) break;
             __m256 b = zero;
             for (std::uint32_t rows = active_rows; rows != 0; rows &= rows - 1) {
