@@ -7,11 +7,10 @@
 // Each lane gets exactly the arithmetic of solve_layer_system, which is MATIN's, so each
 // solution is the one MATIN gives (up to the sign of a zero: where a system's pivot-row
 // entry is zero and another system's is not, it gets x - 0 t = x, as in MATIN, where
-// solve_layer_system leaves x as it is). A system leaves the batch the moment
-// it would take another pivot than the first system still in it, or meets what makes
-// solve_layer_system give up (no non-zero pivot, an infinity or NaN in a pivot, pivot row
-// or pivot column); from then on nothing of it is looked at, and it must be solved on its
-// own.
+// solve_layer_system leaves x as it is). A system leaves the batch the moment it would take
+// another pivot than the first system still in it, or meets what makes solve_layer_system
+// give up (no non-zero pivot, an infinity or NaN in a pivot, pivot row or pivot column);
+// from then on nothing of it is looked at, and it must be solved on its own.
 
 #include <immintrin.h>
 
