@@ -55,6 +55,14 @@ struct Structure {
     float e[5], pr[5], h[4];
 };
 
+void fill_layers(const Structure& s, LayerTable& E, LayerTable& PR, LayerTable& H) {
+    for (int i = 1; i <= s.nl; ++i) {
+        E(i) = s.e[i - 1];
+        PR(i) = s.pr[i - 1];
+        if (i < s.nl) H(i) = s.h[i - 1];
+    }
+}
+
 const Structure kTwoLayers{2, {3000, 100}, {0.35f, 0.40f}, {200}};
 const Structure kFiveLayers{5, {5000, 2000, 500, 200, 50}, {0.35f, 0.35f, 0.40f, 0.40f, 0.45f}, {100, 150, 200, 300}};
 
@@ -65,15 +73,9 @@ void BM_Final(benchmark::State& state) {
     GaussCounts NG("NG");
     fill_gauss(XG, WG, NG);
     LayerTable E("E"), PR("PR"), H("H");
-    for (int i = 1; i <= s.nl; ++i) {
-        E(i) = s.e[i - 1];
-        PR(i) = s.pr[i - 1];
-    }
+    fill_layers(s, E, PR, H);
     float total = 0.0f;
-    for (int i = 1; i < s.nl; ++i) {
-        H(i) = s.h[i - 1];
-        total += H(i);
-    }
+    for (int i = 1; i < s.nl; ++i) total += H(i);
     // Surface; half-way down the layered part (inside layer 1 of the two-layer structure,
     // layer 3 of the five-layer one); two metres down in the subgrade.
     const float depths[] = {0.0f, 0.5f * total, 2000.0f};
@@ -111,11 +113,7 @@ BENCHMARK(BM_Final)
 void BM_LayerSystemSolve(benchmark::State& state) {
     const Structure& s = kFiveLayers;
     LayerTable E("E"), PR("PR"), H("H");
-    for (int i = 1; i <= s.nl; ++i) {
-        E(i) = s.e[i - 1];
-        PR(i) = s.pr[i - 1];
-        if (i < s.nl) H(i) = s.h[i - 1];
-    }
+    fill_layers(s, E, PR, H);
     const float radius = 126.15663f;
     constexpr int kValues = 64;
     static LayerSystemColumns<18> systems[kValues];
@@ -176,11 +174,7 @@ BENCHMARK(BM_LayerSystemSolve)
 void BM_LayerSystemBatch(benchmark::State& state) {
     const Structure& s = kFiveLayers;
     LayerTable E("E"), PR("PR"), H("H");
-    for (int i = 1; i <= s.nl; ++i) {
-        E(i) = s.e[i - 1];
-        PR(i) = s.pr[i - 1];
-        if (i < s.nl) H(i) = s.h[i - 1];
-    }
+    fill_layers(s, E, PR, H);
     const float radius = 126.15663f;
     const double nodes[kBatchSystems] = {-0.9739065285, -0.8650633667, -0.6794095683, -0.4333953941,
                                          -0.1488743390, 0.1488743390,  0.4333953941,  0.6794095683};

@@ -10,15 +10,23 @@ namespace {
 template <int N>
 constexpr int layers_of_order = (N + 2) / 4;
 
+// The system at m, entry by entry through put(row, column, value) (from 1; the right-hand
+// side is column N + 1), onto storage already zero.
+template <int N, typename Put>
+void assemble(const float& m, const LayerTable& PR, const LayerTable& E, const LayerTable& H,
+              const float& RADIUS, Put put) {
+    InterfaceTerms terms;
+    interface_terms(m, PR, E, layers_of_order<N>, H, RADIUS, terms);
+    put(1, N + 1, 1.0f);  // the right-hand side
+    assemble_layer_system(m, PR, layers_of_order<N>, terms, put);
+}
+
 template <int N>
 void assemble(const float& m, const LayerTable& PR, const LayerTable& E, const LayerTable& H,
               const float& RADIUS, LayerSystemColumns<N>& system) {
-    InterfaceTerms terms;
-    interface_terms(m, PR, E, layers_of_order<N>, H, RADIUS, terms);
     system = LayerSystemColumns<N>{};
-    system.columns[N][0] = 1.0f;  // the right-hand side
-    assemble_layer_system(m, PR, layers_of_order<N>, terms,
-                          [&system](int r, int c, float v) { system.columns[c - 1][r - 1] = v; });
+    assemble<N>(m, PR, E, H, RADIUS,
+                [&system](int r, int c, float v) { system.columns[c - 1][r - 1] = v; });
 }
 
 // The constants from the solution b, in ABCD's arrangement; ABCD itself when the system
@@ -80,23 +88,15 @@ void solve_two(const float& m0, const float& m1, const LayerTable& PR, const Lay
     take_constants(solved[1], b1, m1, PR, E, H, RADIUS, BOND, out1);
 }
 
-// System k of the batch at m.
-template <int N>
-void assemble_into_batch(const float& m, int k, const LayerTable& PR, const LayerTable& E,
-                         const LayerTable& H, const float& RADIUS, LayerSystemBatch<N>& batch) {
-    InterfaceTerms terms;
-    interface_terms(m, PR, E, layers_of_order<N>, H, RADIUS, terms);
-    batch.entries[N][0][k] = 1.0f;  // the right-hand side
-    assemble_layer_system(m, PR, layers_of_order<N>, terms,
-                          [&batch, k](int r, int c, float v) { batch.entries[c - 1][r - 1][k] = v; });
-}
-
 template <int N>
 void solve_eight(const float (&m)[kBatchSystems], const LayerTable& PR, const LayerTable& E,
                  const LayerTable& H, const float& RADIUS, const int& BOND,
                  LayerConstantsAtM* const (&out)[kBatchSystems]) {
     LayerSystemBatch<N> batch{};
-    for (int k = 0; k < kBatchSystems; ++k) assemble_into_batch(m[k], k, PR, E, H, RADIUS, batch);
+    for (int k = 0; k < kBatchSystems; ++k) {
+        assemble<N>(m[k], PR, E, H, RADIUS,
+                    [&batch, k](int r, int c, float v) { batch.entries[c - 1][r - 1][k] = v; });
+    }
     float b[kBatchSystems][N];
     const std::uint32_t solved = solve_layer_batch(batch, b);
     // Those that left the batch, two at a time.

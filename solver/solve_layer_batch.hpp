@@ -37,9 +37,9 @@ namespace layer_batch_detail {
 [[gnu::target(TERL_AVX512)]] inline __m256 magnitudes(__m256 v) {
     return _mm256_and_ps(v, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
 }
-// The conversions with an all-ones mask (see Avx512WideColumns).
-[[gnu::target(TERL_AVX512)]] inline __m512d to_doubles(__m256 v) { return _mm512_maskz_cvtps_pd(0xff, v); }
-[[gnu::target(TERL_AVX512)]] inline __m256 to_floats(__m512d v) { return _mm512_maskz_cvtpd_ps(0xff, v); }
+using layer_system_detail::Avx512WideColumns;
+[[gnu::target(TERL_AVX512)]] inline __m512d to_doubles(__m256 v) { return Avx512WideColumns::to_doubles(v); }
+[[gnu::target(TERL_AVX512)]] inline __m256 to_floats(__m512d v) { return Avx512WideColumns::to_floats(v); }
 
 // float(double(entry) / pivot) in every lane: through the reciprocal where that rounds the
 // same in every lane (see quotient_as_float; a zero entry gives the same zero either way),
@@ -48,8 +48,9 @@ namespace layer_batch_detail {
     const __m512d wide = to_doubles(entries);
     const __m512d product = _mm512_mul_pd(wide, reciprocals);
     const __m512d size = _mm512_abs_pd(product);
-    const __mmask8 inside = _mm512_cmp_pd_mask(size, _mm512_set1_pd(0x1p-125), _CMP_GE_OQ) &
-                            _mm512_cmp_pd_mask(size, _mm512_set1_pd(0x1p127), _CMP_LE_OQ);
+    const __mmask8 inside =
+        _mm512_cmp_pd_mask(size, _mm512_set1_pd(layer_system_detail::kShortcutLowest), _CMP_GE_OQ) &
+        _mm512_cmp_pd_mask(size, _mm512_set1_pd(layer_system_detail::kShortcutHighest), _CMP_LE_OQ);
     const __mmask8 zero = _mm512_cmp_pd_mask(size, _mm512_setzero_pd(), _CMP_EQ_OQ);
     if ((inside | zero) == 0xff) return to_floats(product);
     return to_floats(_mm512_div_pd(wide, pivots));

@@ -54,10 +54,13 @@ namespace layer_system_detail {
 // within 2^-52 of the quotient; both therefore round to the same float wherever the
 // float's spacing is relative, from 2^-125 up to 2^127. Outside that, and for NaN, the
 // division itself.
+inline constexpr double kShortcutLowest = 0x1p-125;
+inline constexpr double kShortcutHighest = 0x1p127;
+
 inline float quotient_as_float(float entry, double pivot, double reciprocal) {
     const double product = double(entry) * reciprocal;
     const double size = std::fabs(product);
-    if (size >= 0x1p-125 && size <= 0x1p127) return float(product);
+    if (size >= kShortcutLowest && size <= kShortcutHighest) return float(product);
     // Kept a double division: rounded to float it equals a float division, which a compiler
     // may use instead, but that one is slow on a subnormal.
     asm("" : "+x"(pivot));

@@ -13,9 +13,8 @@ bool has_vector_units(VectorUnits units) {
 }
 
 VectorUnits preferred_vector_units() {
-    // Eight rows at a time halves the instructions per column; measured about 6 % faster
-    // on AMD processors with AVX-512, and slower on Intel ones, where 512-bit operations
-    // leave fewer ports to the rest of the work.
+    // Eight rows at a time halves the instructions per column: measured about 6 % faster
+    // on an AMD processor with AVX-512, slower on an Intel one.
     static const VectorUnits preferred =
         has_vector_units(VectorUnits::kAvx512)
             ? (__builtin_cpu_is("amd") ? VectorUnits::kAvx512Wide : VectorUnits::kAvx512)
