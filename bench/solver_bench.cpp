@@ -107,6 +107,74 @@ BENCHMARK(BM_Final)
     ->ArgsProduct({{2, 5}, {0, 1, 2}, {0, 300}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// The evaluations of a whole run, in the program's order, starting with nothing remembered;
+// the time per evaluation is what a user of the program gets. The five-layer example deck's
+// structure and load with: its seven points under one wheel (0); the same under a dual pair
+// (1); the usual design points (bottom of the bound layers and top of the subgrade, under a
+// wheel and midway between the two) under a dual pair (2).
+void BM_DeckRun(benchmark::State& state) {
+    struct Point {
+        float z, r;
+    };
+    static const Point kExample[] = {{0, 0}, {40, 0}, {120, 0}, {120, 155}, {320, 0}, {620, 0}, {800, 0}};
+    static const Point kDesign[] = {{120, 0}, {120, 155}, {620, 0}, {620, 155}};
+    const int deck = int(state.range(0));
+    const Point* points = deck == 2 ? kDesign : kExample;
+    const int np = deck == 2 ? 4 : 7;
+    const bool dual = deck != 0;
+    const Structure s{5, {5000, 4000, 500, 150, 50}, {0.35f, 0.35f, 0.35f, 0.40f, 0.45f}, {40, 80, 200, 300}};
+    GaussTable XG("XG"), WG("WG");
+    GaussCounts NG("NG");
+    fill_gauss(XG, WG, NG);
+    LayerTable E("E"), PR("PR"), H("H");
+    fill_layers(s, E, PR, H);
+    const float radius = 126.15663f, q = 0.8f, spacing = 310.0f;
+    // (Z, R, layer) of every evaluation: each point under the first wheel, then under the
+    // second; a point on an interface once more in the layer below.
+    struct Evaluation {
+        float z, r;
+        int layer;
+    };
+    Evaluation evaluations[64];
+    int count = 0;
+    for (int wheel = 0; wheel < (dual ? 2 : 1); ++wheel) {
+        for (int i = 0; i < np; ++i) {
+            const float z = points[i].z;
+            const float r = wheel == 0 ? points[i].r : std::fabs(points[i].r - spacing);
+            float depth = 0.0f;
+            int layer = s.nl;
+            bool interface = false;
+            for (int j = 1; j < s.nl; ++j) {
+                depth += s.h[j - 1];
+                if (z <= depth) {
+                    layer = j;
+                    interface = z == depth;
+                    break;
+                }
+            }
+            evaluations[count++] = {z, r, layer};
+            if (interface) evaluations[count++] = {z, r, layer + 1};
+        }
+    }
+    ResultTable RES("RES");
+    for (auto _ : state) {
+        state.PauseTiming();
+        forget_layer_constants();
+        state.ResumeTiming();
+        for (int i = 0; i < count; ++i) {
+            const Evaluation& e = evaluations[i];
+            FINAL(e.z, e.r, e.layer, s.nl, E, PR, H, radius, q, XG, WG, NG, 2, i + 1, RES);
+        }
+        benchmark::DoNotOptimize(RES(1, 3));
+    }
+    state.SetItemsProcessed(count * state.iterations());
+    static const char* const kNames[] = {"example points, one wheel", "example points, dual pair",
+                                         "design points, dual pair"};
+    state.SetLabel(std::string(kNames[deck]) + ", " + std::to_string(count) + " evaluations");
+}
+
+BENCHMARK(BM_DeckRun)->ArgName("deck")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 // One solve of the five-layer system (order 18), by vector units, over 64 values of m from
 // 0.05 to 150 in turn, one system at a time or two side by side (the time is per system);
 // units 4 is ABCD itself (full inversion by MATIN), for comparison.

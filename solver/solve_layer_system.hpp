@@ -57,14 +57,22 @@ namespace layer_system_detail {
 inline constexpr double kShortcutLowest = 0x1p-125;
 inline constexpr double kShortcutHighest = 0x1p127;
 
-inline float quotient_as_float(float entry, double pivot, double reciprocal) {
-    const double product = double(entry) * reciprocal;
+inline bool within_shortcut(double product) {
     const double size = std::fabs(product);
-    if (size >= kShortcutLowest && size <= kShortcutHighest) return float(product);
+    return size >= kShortcutLowest && size <= kShortcutHighest;
+}
+
+inline float quotient_by_division(float entry, double pivot) {
     // Kept a double division: rounded to float it equals a float division, which a compiler
     // may use instead, but that one is slow on a subnormal.
     asm("" : "+x"(pivot));
     return float(double(entry) / pivot);
+}
+
+inline float quotient_as_float(float entry, double pivot, double reciprocal) {
+    const double product = double(entry) * reciprocal;
+    if (within_shortcut(product)) return float(product);
+    return quotient_by_division(entry, pivot);
 }
 
 // The elimination by columns. The rows stay where they are in memory: MATIN's row
@@ -144,8 +152,8 @@ public:
         for (std::uint32_t columns = changing_ & active_columns_; columns != 0; columns &= columns - 1) {
             const int c = std::countr_zero(columns);
             float* const column = x_[c];
-            const float normalised = normalise(column[pivot_row]);
-            if (!std::isfinite(normalised)) return false;
+            float normalised;
+            if (!normalise(column[pivot_row], normalised)) return false;
             const double m = normalised;
             Floats big;
 #pragma GCC unroll 8
@@ -158,8 +166,8 @@ public:
             column_best_[c] = Units::largest(big);
         }
         if ((changing_ & kRightHandSide) != 0) {
-            const float normalised = normalise(x_[N][pivot_row]);
-            if (!std::isfinite(normalised)) return false;
+            float normalised;
+            if (!normalise(x_[N][pivot_row], normalised)) return false;
             const double m = normalised;
 #pragma GCC unroll 8
             for (int k = 0; k < kChunks; ++k) {
@@ -186,7 +194,17 @@ private:
 
     float* chunk(int c, int k) const { return x_[c] + kLanes * k; }
 
-    float normalise(float entry) const { return quotient_as_float(entry, pivot_, reciprocal_); }
+    // entry / pivot, rounded as MATIN rounds it, into normalised; false when that is infinite
+    // or NaN (never where the shortcut applies).
+    bool normalise(float entry, float& normalised) const {
+        const double product = double(entry) * reciprocal_;
+        if (within_shortcut(product)) {
+            normalised = float(product);
+            return true;
+        }
+        normalised = quotient_by_division(entry, pivot_);
+        return std::isfinite(normalised);
+    }
 
     // The pivot: the largest magnitude over the active rows and columns, in the first row
     // position holding it, in the first column of that row holding it (MATIN's search
