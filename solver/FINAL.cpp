@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "ABCD.hpp"
 #include "BESS.hpp"
@@ -254,11 +255,21 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
     const float ep_t = float((st - nu * sz - nu * sr) / e);
     const float ep_r = float((sr - nu * st - nu * sz) / e);
 
-    std::printf(" Sigma Z value=%s\n", format_free_real(sigma_z).c_str());
-    std::printf(" Sigma T value=%s\n", format_free_real(sigma_t).c_str());
-    std::printf(" Sigma R value=%s\n", format_free_real(sigma_r).c_str());
-    std::printf(" Disp  Z value=%s\n", format_free_real(disp_z).c_str());
-    std::printf(" Tao  RZ value=%s\n", format_free_real(tao_rz).c_str());
+    // The five console lines built in one buffer and written once: through printf they took
+    // about a tenth of a cheap call.
+    constexpr int kLabel = 15, kField = 15, kLine = kLabel + kField + 1;
+    static constexpr char kLabels[5][kLabel + 1] = {" Sigma Z value=", " Sigma T value=",
+                                                    " Sigma R value=", " Disp  Z value=",
+                                                    " Tao  RZ value="};
+    const float shown[5] = {sigma_z, sigma_t, sigma_r, disp_z, tao_rz};
+    char console[5 * kLine];
+    for (int k = 0; k < 5; ++k) {
+        char* line = console + k * kLine;
+        std::memcpy(line, kLabels[k], kLabel);
+        write_free_real(shown[k], line + kLabel);
+        line[kLine - 1] = '\n';
+    }
+    std::fwrite(console, 1, sizeof console, stdout);
 
     RES(IROW, 1) = Z;
     RES(IROW, 2) = R;

@@ -21,3 +21,7 @@ std::string format_integer(int value, int width);
 // 11 columns plus four blanks when the rounded magnitude is from 0.1 to below 10 000 000,
 // otherwise 0.ddddddd E-form right-justified in 15 columns ("  0.0000000E+00" for zero).
 std::string format_free_real(float value);
+
+// The same field written into field[0..14], without a terminating null: for callers that
+// build a whole line in a buffer of their own.
+void write_free_real(float value, char* field);
