@@ -238,7 +238,8 @@ BENCHMARK(BM_LayerSystemSolve)
 
 // Eight neighbouring quadrature points (the first eight Gauss nodes of an interval of width
 // pi/2, as at the surface) at eight places from m = 10 to 150, solved as batches of eight
-// (AVX-512) or two side by side on the preferred units; the time is per system.
+// or two side by side, with AVX2 (units 1) or AVX-512 (the preferred kind; units 2); the time
+// is per system.
 void BM_LayerSystemBatch(benchmark::State& state) {
     const Structure& s = kFiveLayers;
     LayerTable E("E"), PR("PR"), H("H");
@@ -265,16 +266,18 @@ void BM_LayerSystemBatch(benchmark::State& state) {
         }
     }
     const bool batch = state.range(0) == 1;
-    if (batch && !has_vector_units(VectorUnits::kAvx512)) {
-        state.SkipWithError("this processor lacks AVX-512");
+    const bool avx512 = state.range(1) == 2;
+    if (!has_vector_units(avx512 ? VectorUnits::kAvx512 : VectorUnits::kAvx2)) {
+        state.SkipWithError("this processor lacks these vector units");
         return;
     }
+    const VectorUnits units = avx512 ? preferred_vector_units() : VectorUnits::kAvx2;
     int b = 0;
     for (auto _ : state) {
         if (batch) {
             LayerSystemBatch<18> eight = batches[b];  // the solve uses its systems up
             float x[kBatchSystems][18];
-            benchmark::DoNotOptimize(solve_layer_batch(eight, x));
+            benchmark::DoNotOptimize(solve_layer_batch(eight, x, units));
             benchmark::DoNotOptimize(x[0][0]);
         } else {
             for (int k = 0; k < kBatchSystems; k += 2) {
@@ -282,17 +285,20 @@ void BM_LayerSystemBatch(benchmark::State& state) {
                 LayerSystemColumns<18> second = alone[b][k + 1];
                 float x0[18], x1[18];
                 bool solved[2];
-                solve_two_layer_systems(first, second, x0, x1, solved);
+                solve_two_layer_systems(first, second, x0, x1, solved, units);
                 benchmark::DoNotOptimize(x0[0]);
             }
         }
         b = (b + 1) % kPlaces;
     }
     state.SetItemsProcessed(kBatchSystems * state.iterations());
-    state.SetLabel(batch ? "eight as one batch" : "two side by side");
+    state.SetLabel(std::string(batch ? "eight as one batch" : "two side by side") + (avx512 ? ", AVX-512" : ", AVX2"));
 }
 
-BENCHMARK(BM_LayerSystemBatch)->ArgNames({"batch"})->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_LayerSystemBatch)
+    ->ArgNames({"batch", "units"})
+    ->ArgsProduct({{0, 1}, {1, 2}})
+    ->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

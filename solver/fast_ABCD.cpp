@@ -119,7 +119,7 @@ void solve_eight(const float (&m)[kBatchSystems], const LayerTable& PR, const La
 }  // namespace
 
 bool fast_ABCD_eight_available() {
-    static const bool available = has_vector_units(VectorUnits::kAvx512);
+    static const bool available = has_vector_units(VectorUnits::kAvx2);
     return available;
 }
 

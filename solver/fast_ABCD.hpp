@@ -14,7 +14,7 @@ void fast_ABCD_two(const float& m0, const float& m1, const LayerTable& PR, const
                    const int& NL, const LayerTable& H, const float& RADIUS,
                    LayerConstantsAtM& constants0, LayerConstantsAtM& constants1, const int& BOND);
 
-// Whether fast_ABCD_eight can run here (it needs AVX-512).
+// Whether fast_ABCD_eight can run here (it needs AVX2 or AVX-512).
 bool fast_ABCD_eight_available();
 
 // fast_ABCD at eight values of m at once: neighbouring values share the steps of one

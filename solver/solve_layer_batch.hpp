@@ -1,6 +1,6 @@
 #pragma once
-// Eight layer systems of one order solved at once with AVX-512, entry by entry: lane k of
-// every entry belongs to system k. Systems of neighbouring quadrature points nearly always
+// Eight layer systems of one order solved at once with AVX-512 or AVX2, entry by entry:
+// lane k of every entry belongs to system k. Systems of neighbouring quadrature points nearly always
 // take the same pivots in the same order, so they can share every step: one search, one
 // set of row and column operations for all eight, and no padding or sums across a vector.
 //
@@ -34,37 +34,121 @@ namespace layer_batch_detail {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-[[gnu::target(TERL_AVX512)]] inline __m256 magnitudes(__m256 v) {
+using layer_system_detail::kShortcutHighest;
+using layer_system_detail::kShortcutLowest;
+
+// The operations of the batch on eight systems at once, with AVX-512: the eight doubles of
+// an entry in one register, lanes chosen by mask registers. Sets of systems are bits.
+struct Avx512Lanes {
+    using Doubles = __m512d;
+
+    [[gnu::target(TERL_AVX512)]] static Doubles to_doubles(__m256 v) {
+        return layer_system_detail::Avx512WideColumns::to_doubles(v);
+    }
+    [[gnu::target(TERL_AVX512)]] static __m256 to_floats(Doubles v) {
+        return layer_system_detail::Avx512WideColumns::to_floats(v);
+    }
+    // float(x - m t) in every lane, x given as floats.
+    [[gnu::target(TERL_AVX512)]] static __m256 subtract_multiple(__m256 x, Doubles m, Doubles t) {
+        return to_floats(_mm512_fnmadd_pd(m, t, to_doubles(x)));
+    }
+    [[gnu::target(TERL_AVX512)]] static Doubles reciprocals(Doubles v) {
+        return _mm512_div_pd(_mm512_set1_pd(1.0), v);
+    }
+    // float(double(entry) / pivot) in every lane: through the reciprocal where that rounds
+    // the same in every lane (see quotient_as_float; a zero entry gives the same zero either
+    // way), otherwise the division itself.
+    [[gnu::target(TERL_AVX512)]] static __m256 quotients(__m256 entries, Doubles pivots, Doubles reciprocals) {
+        const __m512d wide = to_doubles(entries);
+        const __m512d product = _mm512_mul_pd(wide, reciprocals);
+        const __m512d size = _mm512_abs_pd(product);
+        const __mmask8 inside = _mm512_cmp_pd_mask(size, _mm512_set1_pd(kShortcutLowest), _CMP_GE_OQ) &
+                                _mm512_cmp_pd_mask(size, _mm512_set1_pd(kShortcutHighest), _CMP_LE_OQ);
+        const __mmask8 zero = _mm512_cmp_pd_mask(size, _mm512_setzero_pd(), _CMP_EQ_OQ);
+        if ((inside | zero) == 0xff) return to_floats(product);
+        return to_floats(_mm512_div_pd(wide, pivots));
+    }
+
+    template <int kPredicate>
+    [[gnu::target(TERL_AVX512)]] static unsigned compare(__m256 a, __m256 b) {
+        return _mm256_cmp_ps_mask(a, b, kPredicate);
+    }
+    // Where magnitude equals top, keys become the smaller of themselves and key.
+    [[gnu::target(TERL_AVX512)]] static __m256i lower_keys(__m256i keys, __m256 magnitude, __m256 top, int key) {
+        const __mmask8 hit = _mm256_cmp_ps_mask(magnitude, top, _CMP_EQ_OQ);
+        return _mm256_mask_min_epi32(keys, hit, keys, _mm256_set1_epi32(key));
+    }
+    [[gnu::target(TERL_AVX512)]] static unsigned keys_equal(__m256i keys, int key) {
+        return _mm256_cmpeq_epi32_mask(keys, _mm256_set1_epi32(key));
+    }
+};
+
+// The same with AVX2 and FMA: the eight doubles in two registers, sets of systems from
+// the sign bits of comparisons. The arithmetic per lane is the same.
+struct Avx2Lanes {
+    struct Doubles {
+        __m256d low;
+        __m256d high;
+    };
+
+    [[gnu::target("avx2,fma")]] static Doubles to_doubles(__m256 v) {
+        return {_mm256_cvtps_pd(_mm256_castps256_ps128(v)), _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1))};
+    }
+    [[gnu::target("avx2,fma")]] static __m256 to_floats(Doubles v) {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(v.low)), _mm256_cvtpd_ps(v.high), 1);
+    }
+    [[gnu::target("avx2,fma")]] static __m256 subtract_multiple(__m256 x, Doubles m, Doubles t) {
+        const Doubles wide = to_doubles(x);
+        return to_floats({_mm256_fnmadd_pd(m.low, t.low, wide.low), _mm256_fnmadd_pd(m.high, t.high, wide.high)});
+    }
+    [[gnu::target("avx2,fma")]] static Doubles reciprocals(Doubles v) {
+        const __m256d one = _mm256_set1_pd(1.0);
+        return {_mm256_div_pd(one, v.low), _mm256_div_pd(one, v.high)};
+    }
+    [[gnu::target("avx2,fma")]] static unsigned shortcut_lanes(__m256d product) {
+        const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), product);
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(size, _mm256_set1_pd(kShortcutLowest), _CMP_GE_OQ),
+                                             _mm256_cmp_pd(size, _mm256_set1_pd(kShortcutHighest), _CMP_LE_OQ));
+        return static_cast<unsigned>(
+            _mm256_movemask_pd(_mm256_or_pd(inside, _mm256_cmp_pd(size, _mm256_setzero_pd(), _CMP_EQ_OQ))));
+    }
+    [[gnu::target("avx2,fma")]] static __m256 quotients(__m256 entries, Doubles pivots, Doubles reciprocals) {
+        const Doubles wide = to_doubles(entries);
+        const Doubles product = {_mm256_mul_pd(wide.low, reciprocals.low), _mm256_mul_pd(wide.high, reciprocals.high)};
+        if ((shortcut_lanes(product.low) | shortcut_lanes(product.high) << 4) == 0xff) return to_floats(product);
+        return to_floats({_mm256_div_pd(wide.low, pivots.low), _mm256_div_pd(wide.high, pivots.high)});
+    }
+
+    template <int kPredicate>
+    [[gnu::target("avx2,fma")]] static unsigned compare(__m256 a, __m256 b) {
+        return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(a, b, kPredicate)));
+    }
+    [[gnu::target("avx2,fma")]] static __m256i lower_keys(__m256i keys, __m256 magnitude, __m256 top, int key) {
+        const __m256i hit = _mm256_castps_si256(_mm256_cmp_ps(magnitude, top, _CMP_EQ_OQ));
+        return _mm256_blendv_epi8(keys, _mm256_min_epi32(keys, _mm256_set1_epi32(key)), hit);
+    }
+    [[gnu::target("avx2,fma")]] static unsigned keys_equal(__m256i keys, int key) {
+        return static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(keys, _mm256_set1_epi32(key)))));
+    }
+};
+
+// Magnitudes and largest values, the same with either.
+[[gnu::target("avx2,fma")]] inline __m256 magnitudes(__m256 v) {
     return _mm256_and_ps(v, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
 }
-using layer_system_detail::Avx512WideColumns;
-[[gnu::target(TERL_AVX512)]] inline __m512d to_doubles(__m256 v) { return Avx512WideColumns::to_doubles(v); }
-[[gnu::target(TERL_AVX512)]] inline __m256 to_floats(__m512d v) { return Avx512WideColumns::to_floats(v); }
 
-// float(double(entry) / pivot) in every lane: through the reciprocal where that rounds the
-// same in every lane (see quotient_as_float; a zero entry gives the same zero either way),
-// otherwise the division itself.
-[[gnu::target(TERL_AVX512)]] inline __m256 quotients(__m256 entries, __m512d pivots, __m512d reciprocals) {
-    const __m512d wide = to_doubles(entries);
-    const __m512d product = _mm512_mul_pd(wide, reciprocals);
-    const __m512d size = _mm512_abs_pd(product);
-    const __mmask8 inside =
-        _mm512_cmp_pd_mask(size, _mm512_set1_pd(layer_system_detail::kShortcutLowest), _CMP_GE_OQ) &
-        _mm512_cmp_pd_mask(size, _mm512_set1_pd(layer_system_detail::kShortcutHighest), _CMP_LE_OQ);
-    const __mmask8 zero = _mm512_cmp_pd_mask(size, _mm512_setzero_pd(), _CMP_EQ_OQ);
-    if ((inside | zero) == 0xff) return to_floats(product);
-    return to_floats(_mm512_div_pd(wide, pivots));
+// The systems holding a finite value, as bits.
+template <typename Lanes>
+[[gnu::target("avx2,fma")]] inline unsigned finite_lanes(__m256 v) {
+    return Lanes::template compare<_CMP_LT_OQ>(magnitudes(v), _mm256_set1_ps(__builtin_inff()));
 }
 
-// Lanes holding a finite value, as bits.
-[[gnu::target(TERL_AVX512)]] inline __mmask8 finite_lanes(__m256 v) {
-    return _mm256_cmp_ps_mask(magnitudes(v), _mm256_set1_ps(__builtin_inff()), _CMP_LT_OQ);
-}
-
-template <int N>
-[[gnu::target(TERL_AVX512), gnu::flatten]] __mmask8 solve_batch(LayerSystemBatch<N>& s,
-                                                                float (&solution)[kBatchSystems][N]) {
+template <int N, typename Lanes>
+[[gnu::target("avx2,fma")]] inline unsigned solve_batch(LayerSystemBatch<N>& s,
+                                                       float (&solution)[kBatchSystems][N]) {
     static_assert(N < 32, "rows and columns are kept as bits of one word");
+    using Doubles = typename Lanes::Doubles;
     constexpr std::uint32_t kAll = (std::uint32_t{1} << N) - 1;
     const __m256 zero = _mm256_setzero_ps();
     const auto entry = [&s](int c, int r) { return s.entries[c][r]; };
@@ -74,7 +158,7 @@ template <int N>
     for (int r = 0; r < N; ++r) row_at[r] = position_of[r] = r;
     std::uint32_t active_rows = kAll;
     std::uint32_t active_columns = kAll;
-    __mmask8 in = 0xff;  // the systems still in the batch
+    unsigned in = 0xff;  // the systems still in the batch
 
     // Largest magnitude over the active rows of each active column. max(x, so_far) keeps
     // so_far when x is NaN, as MATIN's comparison never takes a NaN.
@@ -85,14 +169,14 @@ template <int N>
         best[c] = b;
     }
 
-    __m512d t[N];  // the multipliers: the pivot column
+    Doubles t[N];  // the multipliers: the pivot column
     for (int step = 0; step < N; ++step) {
         // The largest magnitude of each system, above zero and finite.
         __m256 top = zero;
         for (std::uint32_t columns = active_columns; columns != 0; columns &= columns - 1) {
             top = _mm256_max_ps(best[std::countr_zero(columns)], top);
         }
-        in &= _mm256_cmp_ps_mask(top, zero, _CMP_GT_OQ) & finite_lanes(top);
+        in &= Lanes::template compare<_CMP_GT_OQ>(top, zero) & finite_lanes<Lanes>(top);
         if (in == 0) return 0;
 
         // Where MATIN finds it in each system: the first row position holding it, the first
@@ -101,18 +185,16 @@ template <int N>
         __m256i first = _mm256_set1_epi32(INT_MAX);
         for (std::uint32_t columns = active_columns; columns != 0; columns &= columns - 1) {
             const int c = std::countr_zero(columns);
-            if (_mm256_mask_cmp_ps_mask(in, best[c], top, _CMP_EQ_OQ) == 0) continue;
+            if ((Lanes::template compare<_CMP_EQ_OQ>(best[c], top) & in) == 0) continue;
             for (std::uint32_t rows = active_rows; rows != 0; rows &= rows - 1) {
                 const int r = std::countr_zero(rows);
-                const __mmask8 hit =
-                    _mm256_cmp_ps_mask(magnitudes(_mm256_load_ps(entry(c, r))), top, _CMP_EQ_OQ);
-                first = _mm256_mask_min_epi32(first, hit, first, _mm256_set1_epi32(position_of[r] * 32 + c));
+                first = Lanes::lower_keys(first, magnitudes(_mm256_load_ps(entry(c, r))), top, position_of[r] * 32 + c);
             }
         }
         alignas(32) int keys[kBatchSystems];
         _mm256_store_si256(reinterpret_cast<__m256i*>(keys), first);
-        const int key = keys[std::countr_zero(static_cast<unsigned>(in))];
-        in &= _mm256_cmpeq_epi32_mask(first, _mm256_set1_epi32(key));
+        const int key = keys[std::countr_zero(in)];
+        in &= Lanes::keys_equal(first, key);
         if (key == INT_MAX) return 0;  // found nowhere: cannot be, but never an index from it
         const int p = key >> 5;
         const int q = key & 31;
@@ -123,9 +205,9 @@ template <int N>
         for (int r = 0; r < N; ++r) {
             const __m256 v = _mm256_load_ps(entry(q, r));
             non_finite = _mm256_or_ps(non_finite, _mm256_mul_ps(v, zero));
-            t[r] = to_doubles(v);
+            t[r] = Lanes::to_doubles(v);
         }
-        in &= _mm256_cmp_ps_mask(non_finite, non_finite, _CMP_ORD_Q);
+        in &= Lanes::template compare<_CMP_ORD_Q>(non_finite, non_finite);
         if (in == 0) return 0;
 
         // Interchange rows p and q; the pivot row leaves the active rows, its column the
@@ -138,8 +220,8 @@ template <int N>
         position_of[pivot_row] = q;
         active_rows &= ~(std::uint32_t{1} << pivot_row);
         active_columns &= ~(std::uint32_t{1} << q);
-        const __m512d pivots = t[pivot_row];
-        const __m512d reciprocals = _mm512_div_pd(_mm512_set1_pd(1.0), pivots);
+        const Doubles pivots = t[pivot_row];
+        const Doubles reciprocals = Lanes::reciprocals(pivots);
 
         // Every column where any system's pivot-row entry is not zero, right-hand sides last:
         // normalise that entry, subtract its multiple of the pivot column, and find the
@@ -149,17 +231,17 @@ template <int N>
             const int c = std::countr_zero(columns);
             float* const on_pivot_row = entry(c, pivot_row);
             const __m256 e = _mm256_load_ps(on_pivot_row);
-            if (_mm256_mask_cmp_ps_mask(in, e, zero, _CMP_NEQ_UQ) == 0) continue;
-            const __m256 normalised = quotients(e, pivots, reciprocals);
-            in &= finite_lanes(normalised);
+            if ((Lanes::template compare<_CMP_NEQ_UQ>(e, zero) & in) == 0) continue;
+            const __m256 normalised = Lanes::quotients(e, pivots, reciprocals);
+            in &= finite_lanes<Lanes>(normalised);
             if (in == 0) return 0;
             // Every row, as MATIN does it (a zero multiplier leaves an entry as it is): no
             // test per row; the pivot row then takes its normalised entry.
-            const __m512d m = to_doubles(normalised);
+            const Doubles m = Lanes::to_doubles(normalised);
 #pragma GCC unroll 32
             for (int r = 0; r < N; ++r) {
                 float* const x = entry(c, r);
-                _mm256_store_ps(x, to_floats(_mm512_fnmadd_pd(m, t[r], to_doubles(_mm256_load_ps(x)))));
+                _mm256_store_ps(x, Lanes::subtract_multiple(_mm256_load_ps(x), m, t[r]));
             }
             _mm256_store_ps(on_pivot_row, normalised);
             if (c == N) break;
@@ -176,14 +258,36 @@ template <int N>
     return in;
 }
 
+// The batch compiled for each kind of lanes: everything it calls is inlined (flatten).
+template <int N>
+[[gnu::target(TERL_AVX512), gnu::flatten]] unsigned solve_batch_with_avx512(LayerSystemBatch<N>& s,
+                                                                            float (&solution)[kBatchSystems][N]) {
+    return solve_batch<N, Avx512Lanes>(s, solution);
+}
+
+template <int N>
+[[gnu::target("avx2,fma"), gnu::flatten]] unsigned solve_batch_with_avx2(LayerSystemBatch<N>& s,
+                                                                        float (&solution)[kBatchSystems][N]) {
+    return solve_batch<N, Avx2Lanes>(s, solution);
+}
+
 #pragma GCC diagnostic pop
 
 }  // namespace layer_batch_detail
 
 // s: eight systems, used up. Returns the systems solved, as bits (bit k for system k);
 // solution[k] holds the solution of each. The others left the batch and must be solved on
-// their own. Only for processors with AVX-512 (has_vector_units(kAvx512)).
+// their own. units: AVX-512 (either kind) or AVX2, units this processor has; with SSE2 alone
+// no system is solved.
 template <int N>
-std::uint32_t solve_layer_batch(LayerSystemBatch<N>& s, float (&solution)[kBatchSystems][N]) {
-    return layer_batch_detail::solve_batch(s, solution);
+std::uint32_t solve_layer_batch(LayerSystemBatch<N>& s, float (&solution)[kBatchSystems][N],
+                                VectorUnits units = preferred_vector_units()) {
+    using namespace layer_batch_detail;
+    switch (units) {
+        case VectorUnits::kAvx512Wide:
+        case VectorUnits::kAvx512: return solve_batch_with_avx512(s, solution);
+        case VectorUnits::kAvx2: return solve_batch_with_avx2(s, solution);
+        case VectorUnits::kSse2: break;
+    }
+    return 0;
 }

@@ -50,7 +50,7 @@ TEST(FastABCD, SameConstantsAsABCDOnRandomStructures) {
 // the steps of one elimination) and values far apart (which part ways and are solved two at
 // a time); the constants are ABCD's all the same.
 TEST(FastABCD, EightAtOnceSameAsABCD) {
-    if (!fast_ABCD_eight_available()) GTEST_SKIP() << "this processor lacks AVX-512";
+    if (!fast_ABCD_eight_available()) GTEST_SKIP() << "this processor lacks AVX2";
     std::mt19937 gen(1216);
     std::uniform_real_distribution<float> log_m(-4.0f, 2.4f);
     const int bond = 2;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "layer_system.hpp"
 #include "random_structure.hpp"
@@ -47,9 +48,9 @@ struct Solved {
 // Solves the batch and each system alone; every system the batch solves must be one that the
 // elimination alone solves, with the same solution.
 template <int N>
-Solved expect_batch_as_alone(Eight<N> eight, const char* what) {
+Solved expect_batch_as_alone(Eight<N> eight, const char* what, VectorUnits units) {
     float together[kBatchSystems][N];
-    const std::uint32_t solved = solve_layer_batch(eight.batch, together);
+    const std::uint32_t solved = solve_layer_batch(eight.batch, together, units);
     std::uint32_t solved_alone = 0;
     for (int k = 0; k < kBatchSystems; ++k) {
         float x[N];
@@ -70,42 +71,66 @@ void neighbouring_points(float low, float spread, float (&m)[kBatchSystems]) {
     for (int k = 0; k < kBatchSystems; ++k) m[k] = low * (1.0f + spread * float(k) / kBatchSystems);
 }
 
-class SolveLayerBatch : public testing::Test {
+// Every test for each kind of units the batch runs on: AVX2 and AVX-512.
+class SolveLayerBatch : public testing::TestWithParam<VectorUnits> {
 protected:
     void SetUp() override {
-        if (!has_vector_units(VectorUnits::kAvx512)) GTEST_SKIP() << "this processor lacks AVX-512";
+        if (!has_vector_units(GetParam())) GTEST_SKIP() << "this processor lacks these vector units";
     }
 };
 
 template <int N>
-int solved_count(const RandomStructure& s, const float (&m)[kBatchSystems], const char* what) {
-    return std::popcount(expect_batch_as_alone(layer_systems<N>(s, m), what).together);
+int solved_count(const RandomStructure& s, const float (&m)[kBatchSystems], const char* what, VectorUnits units) {
+    return std::popcount(expect_batch_as_alone(layer_systems<N>(s, m), what, units).together);
 }
 
-int solved_count(const RandomStructure& s, const float (&m)[kBatchSystems], const char* what) {
+int solved_count(const RandomStructure& s, const float (&m)[kBatchSystems], const char* what, VectorUnits units) {
     switch (s.nl) {
-        case 2: return solved_count<6>(s, m, what);
-        case 3: return solved_count<10>(s, m, what);
-        case 4: return solved_count<14>(s, m, what);
-        default: return solved_count<18>(s, m, what);
+        case 2: return solved_count<6>(s, m, what, units);
+        case 3: return solved_count<10>(s, m, what, units);
+        case 4: return solved_count<14>(s, m, what, units);
+        default: return solved_count<18>(s, m, what, units);
     }
 }
 
-// layer_batch_detail::quotients on plain arrays.
-[[gnu::target(TERL_AVX512)]] void expect_quotients(const float* entries, const double* pivots,
+// The batch's quotients on plain arrays, by each kind of lanes.
+[[gnu::target(TERL_AVX512)]] void avx512_quotients(const float* entries, const double* pivots,
                                                    const double* reciprocals, float* got) {
-    _mm256_store_ps(got, layer_batch_detail::quotients(_mm256_load_ps(entries), _mm512_loadu_pd(pivots),
-                                                       _mm512_loadu_pd(reciprocals)));
+    using layer_batch_detail::Avx512Lanes;
+    _mm256_store_ps(got, Avx512Lanes::quotients(_mm256_load_ps(entries), _mm512_loadu_pd(pivots),
+                                                _mm512_loadu_pd(reciprocals)));
+}
+
+[[gnu::target("avx2,fma")]] void avx2_quotients(const float* entries, const double* pivots,
+                                               const double* reciprocals, float* got) {
+    using layer_batch_detail::Avx2Lanes;
+    const Avx2Lanes::Doubles p = {_mm256_loadu_pd(pivots), _mm256_loadu_pd(pivots + 4)};
+    const Avx2Lanes::Doubles r = {_mm256_loadu_pd(reciprocals), _mm256_loadu_pd(reciprocals + 4)};
+    _mm256_store_ps(got, Avx2Lanes::quotients(_mm256_load_ps(entries), p, r));
+}
+
+void expect_quotients(VectorUnits units, const float* entries, const double* pivots, const double* reciprocals,
+                      float* got) {
+    if (units == VectorUnits::kAvx2) {
+        avx2_quotients(entries, pivots, reciprocals, got);
+    } else {
+        avx512_quotients(entries, pivots, reciprocals, got);
+    }
 }
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Units, SolveLayerBatch, testing::Values(VectorUnits::kAvx2, VectorUnits::kAvx512),
+                         [](const testing::TestParamInfo<VectorUnits>& units) {
+                             return std::string(units.param == VectorUnits::kAvx2 ? "Avx2" : "Avx512");
+                         });
 
 // The pivot row's entries divided in all eight systems at once: each the float that the
 // double division gives, on random bit patterns of every kind (zero, subnormal, huge,
 // infinite, NaN), and on quotients exactly halfway between two subnormals (an odd pivot
 // times an odd multiple of 2^-150), where the reciprocal's product may round the other
 // way; some lanes inside the range of the reciprocal's shortcut, some outside.
-TEST_F(SolveLayerBatch, QuotientsAsTheDivision) {
+TEST_P(SolveLayerBatch, QuotientsAsTheDivision) {
     std::mt19937 gen(99);
     std::uniform_int_distribution<std::uint32_t> bits;
     std::uniform_int_distribution<int> kind(0, 4);
@@ -134,7 +159,7 @@ TEST_F(SolveLayerBatch, QuotientsAsTheDivision) {
             reciprocals[k] = 1.0 / pivots[k];
         }
         alignas(32) float got[kBatchSystems];
-        expect_quotients(entries, pivots, reciprocals, got);
+        expect_quotients(GetParam(), entries, pivots, reciprocals, got);
         for (int k = 0; k < kBatchSystems; ++k) {
             const float want = float(double(entries[k]) / pivots[k]);
             ASSERT_TRUE(std::bit_cast<std::uint32_t>(want) == std::bit_cast<std::uint32_t>(got[k]) ||
@@ -147,7 +172,7 @@ TEST_F(SolveLayerBatch, QuotientsAsTheDivision) {
 // Neighbouring quadrature points of random structures of 2 to 5 layers, over the whole range
 // of m, and points far apart: whatever the batch solves is what each system alone gives,
 // and neighbouring points mostly stay together to the end.
-TEST_F(SolveLayerBatch, SameSolutionsAsEachAloneOnLayerSystems) {
+TEST_P(SolveLayerBatch, SameSolutionsAsEachAloneOnLayerSystems) {
     std::mt19937 gen(20261216);
     std::uniform_real_distribution<float> log_m(-3.0f, 2.4f);
     int together = 0;
@@ -157,10 +182,10 @@ TEST_F(SolveLayerBatch, SameSolutionsAsEachAloneOnLayerSystems) {
         for (int batch = 0; batch < 4; ++batch) {
             float m[kBatchSystems];
             neighbouring_points(std::pow(10.0f, log_m(gen)), 0.1f, m);
-            together += solved_count(s, m, "neighbours");
+            together += solved_count(s, m, "neighbours", GetParam());
             neighbours += kBatchSystems;
             for (float& value : m) value = std::pow(10.0f, log_m(gen));
-            solved_count(s, m, "far apart");
+            solved_count(s, m, "far apart", GetParam());
         }
     }
     EXPECT_GT(together, neighbours / 2);
@@ -168,7 +193,7 @@ TEST_F(SolveLayerBatch, SameSolutionsAsEachAloneOnLayerSystems) {
 
 // A NaN, an infinity, a zero column (a singular matrix) in one system each: those leave the
 // batch (the elimination alone gives them up as well), and the others are still solved.
-TEST_F(SolveLayerBatch, SystemsInTroubleLeaveTheOthersGoOn) {
+TEST_P(SolveLayerBatch, SystemsInTroubleLeaveTheOthersGoOn) {
     RandomStructure s;
     s.nl = 5;
     const float e[] = {5000, 2000, 500, 200, 50}, pr[] = {0.35f, 0.35f, 0.4f, 0.4f, 0.45f};
@@ -183,12 +208,12 @@ TEST_F(SolveLayerBatch, SystemsInTroubleLeaveTheOthersGoOn) {
         float m[kBatchSystems];
         neighbouring_points(low, 0.01f, m);
         Eight<18> eight = layer_systems<18>(s, m);
-        ASSERT_EQ(expect_batch_as_alone(eight, "as assembled").together, 0xffu) << "m from " << low;
+        ASSERT_EQ(expect_batch_as_alone(eight, "as assembled", GetParam()).together, 0xffu) << "m from " << low;
 
         eight.set(2, 7, 9, std::numeric_limits<float>::quiet_NaN());
         eight.set(4, 11, 3, std::numeric_limits<float>::infinity());
         for (int r = 0; r < 18; ++r) eight.set(6, r, 5, 0.0f);
-        const Solved solved = expect_batch_as_alone(eight, "in trouble");
+        const Solved solved = expect_batch_as_alone(eight, "in trouble", GetParam());
         EXPECT_EQ(solved.together, 0xffu & ~(1u << 2 | 1u << 4 | 1u << 6)) << "m from " << low;
         EXPECT_EQ(solved.alone, solved.together);
     }
@@ -198,7 +223,7 @@ TEST_F(SolveLayerBatch, SystemsInTroubleLeaveTheOthersGoOn) {
 // somewhere: they part at once, the batch keeping those that take the first one's pivots.
 // The first system leaves only for trouble of its own, so the batch solves it exactly when
 // the elimination alone does.
-TEST_F(SolveLayerBatch, UnrelatedSystemsPartWays) {
+TEST_P(SolveLayerBatch, UnrelatedSystemsPartWays) {
     std::mt19937 gen(7);
     std::uniform_int_distribution<int> small(-3, 3);
     std::uniform_int_distribution<int> place(0, 10);
@@ -218,7 +243,7 @@ TEST_F(SolveLayerBatch, UnrelatedSystemsPartWays) {
             }
             if (trial % 3 == 2) eight.set(k, place(gen) % 10, place(gen), special[trial / 3 % 2]);
         }
-        const Solved solved = expect_batch_as_alone(eight, "unrelated");
+        const Solved solved = expect_batch_as_alone(eight, "unrelated", GetParam());
         EXPECT_EQ(solved.together & 1, solved.alone & 1) << "trial " << trial;
         first_solved += int(solved.together & 1);
     }
