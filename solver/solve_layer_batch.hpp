@@ -1,16 +1,17 @@
 #pragma once
 // Eight layer systems of one order solved at once with AVX-512 or AVX2, entry by entry:
-// lane k of every entry belongs to system k. Systems of neighbouring quadrature points nearly always
-// take the same pivots in the same order, so they can share every step: one search, one
-// set of row and column operations for all eight, and no padding or sums across a vector.
+// lane k of every entry belongs to system k. Systems of neighbouring quadrature points
+// nearly always take the same pivots in the same order, so they can share every step: one
+// search, one set of row and column operations for all eight, and no padding or sums
+// across a vector.
 //
 // Each lane gets exactly the arithmetic of solve_layer_system, which is MATIN's, so each
 // solution is the one MATIN gives (up to the sign of a zero: where a system's pivot-row
 // entry is zero and another system's is not, it gets x - 0 t = x, as in MATIN, where
 // solve_layer_system leaves x as it is). A system leaves the batch the moment it would take
-// another pivot than the first system still in it, or meets what makes solve_layer_system
-// give up (no non-zero pivot, an infinity or NaN in a pivot, pivot row or pivot column);
-// from then on nothing of it is looked at, and it must be solved on its own.
+// another pivot than most of the systems still in it, or meets what makes
+// solve_layer_system give up (no non-zero pivot, an infinity or NaN in a pivot, pivot row or
+// pivot column); from then on nothing of it is looked at, and it must be solved on its own.
 
 #include <immintrin.h>
 
@@ -36,6 +37,9 @@ namespace layer_batch_detail {
 
 using layer_system_detail::kShortcutHighest;
 using layer_system_detail::kShortcutLowest;
+
+// Fewer systems than this going the same way are solved sooner two at a time.
+inline constexpr int kFewest = 3;
 
 // The operations of the batch on eight systems at once, with AVX-512: the eight doubles of
 // an entry in one register, lanes chosen by mask registers. Sets of systems are bits.
@@ -180,8 +184,10 @@ template <int N, typename Lanes>
         if (in == 0) return 0;
 
         // Where MATIN finds it in each system: the first row position holding it, the first
-        // column within that row, as position * 32 + column. The systems that find it
-        // elsewhere than the first one leave.
+        // column within that row, as position * 32 + column. Where the systems part ways,
+        // the batch goes on with the most of them (the first one's way on a tie), and the
+        // others leave; with fewer than kFewest left, two at a time is sooner, and the whole
+        // batch gives up.
         __m256i first = _mm256_set1_epi32(INT_MAX);
         for (std::uint32_t columns = active_columns; columns != 0; columns &= columns - 1) {
             const int c = std::countr_zero(columns);
@@ -193,8 +199,21 @@ template <int N, typename Lanes>
         }
         alignas(32) int keys[kBatchSystems];
         _mm256_store_si256(reinterpret_cast<__m256i*>(keys), first);
-        const int key = keys[std::countr_zero(in)];
-        in &= Lanes::keys_equal(first, key);
+        int key = keys[std::countr_zero(in)];
+        unsigned going = in & Lanes::keys_equal(first, key);
+        if (going != in) {
+            for (unsigned others = in & ~going; others != 0;) {
+                const int other_key = keys[std::countr_zero(others)];
+                const unsigned with = in & Lanes::keys_equal(first, other_key);
+                if (std::popcount(with) > std::popcount(going)) {
+                    going = with;
+                    key = other_key;
+                }
+                others &= ~with;
+            }
+            if (std::popcount(going) < kFewest) return 0;
+        }
+        in = going;
         if (key == INT_MAX) return 0;  // found nowhere: cannot be, but never an index from it
         const int p = key >> 5;
         const int q = key & 31;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -219,33 +220,46 @@ TEST_P(SolveLayerBatch, SystemsInTroubleLeaveTheOthersGoOn) {
     }
 }
 
-// Unrelated random systems, with pivot ties and exact zeros, some with an infinity or NaN
-// somewhere: they part at once, the batch keeping those that take the first one's pivots.
-// The first system leaves only for trouble of its own, so the batch solves it exactly when
-// the elimination alone does.
+// Random systems, with pivot ties and exact zeros, some with an infinity or NaN somewhere:
+// one of them copied into five or six places anywhere in the batch, unrelated ones in the
+// others. The systems part ways at once and the batch goes on with the most of them, the
+// copies: it solves them exactly when the elimination alone solves their system.
 TEST_P(SolveLayerBatch, UnrelatedSystemsPartWays) {
     std::mt19937 gen(7);
     std::uniform_int_distribution<int> small(-3, 3);
     std::uniform_int_distribution<int> place(0, 10);
+    std::uniform_int_distribution<std::uint32_t> subset(0, 255);
     std::uniform_real_distribution<float> wide(-1.0f, 1.0f);
     std::bernoulli_distribution sparse(0.35);
     const float special[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
-    int first_solved = 0;
+    int copies_solved = 0;
     for (int trial = 0; trial < 400; ++trial) {
+        std::uint32_t copies = 0;
+        while (std::popcount(copies) < 5 || std::popcount(copies) > 6) copies = subset(gen);
         Eight<10> eight;
         const bool ties = trial % 2 == 0;
-        for (int k = 0; k < kBatchSystems; ++k) {
+        float copied[10][11];
+        for (int k = -1; k < kBatchSystems; ++k) {  // k = -1: the system copied
+            if (k >= 0 && (copies >> k & 1) != 0) continue;
+            float a[10][11];
             for (int r = 0; r < 10; ++r) {
-                for (int c = 0; c < 10; ++c) {
-                    eight.set(k, r, c, sparse(gen) ? 0.0f : ties ? float(small(gen)) : wide(gen));
-                }
-                eight.set(k, r, 10, r == 0 ? 1.0f : float(small(gen)));
+                for (int c = 0; c < 10; ++c) a[r][c] = sparse(gen) ? 0.0f : ties ? float(small(gen)) : wide(gen);
+                a[r][10] = r == 0 ? 1.0f : float(small(gen));
             }
-            if (trial % 3 == 2) eight.set(k, place(gen) % 10, place(gen), special[trial / 3 % 2]);
+            if (trial % 3 == 2) a[place(gen) % 10][place(gen)] = special[trial / 3 % 2];
+            for (int j = 0; j < kBatchSystems; ++j) {
+                if (k == -1 ? (copies >> j & 1) == 0 : j != k) continue;
+                for (int r = 0; r < 10; ++r) {
+                    for (int c = 0; c < 11; ++c) eight.set(j, r, c, a[r][c]);
+                }
+            }
+            if (k == -1) std::copy(&a[0][0], &a[0][0] + 10 * 11, &copied[0][0]);
         }
         const Solved solved = expect_batch_as_alone(eight, "unrelated", GetParam());
-        EXPECT_EQ(solved.together & 1, solved.alone & 1) << "trial " << trial;
-        first_solved += int(solved.together & 1);
+        const int a_copy = std::countr_zero(copies);
+        EXPECT_EQ(solved.together & copies, (solved.alone >> a_copy & 1) != 0 ? copies : 0u)
+            << "trial " << trial << ", copies at " << copies;
+        copies_solved += int(solved.together >> a_copy & 1);
     }
-    EXPECT_GT(first_solved, 100) << "too few regular systems to say anything";
+    EXPECT_GT(copies_solved, 100) << "too few regular systems to say anything";
 }
