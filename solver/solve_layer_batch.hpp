@@ -42,35 +42,39 @@ using layer_system_detail::kShortcutLowest;
 inline constexpr int kFewest = 3;
 
 // The operations of the batch on eight systems at once, with AVX-512: the eight doubles of
-// an entry in one register, lanes chosen by mask registers. Sets of systems are bits.
+// an entry in one register, lanes chosen by mask registers. Sets of systems are bits. The
+// doubles are wrapped: the batch itself is compiled for AVX2, and some compilers refuse a
+// bare 512-bit vector passed to or from a function compiled without AVX-512.
 struct Avx512Lanes {
-    using Doubles = __m512d;
+    struct Doubles {
+        __m512d v;
+    };
 
     [[gnu::target(TERL_AVX512)]] static Doubles to_doubles(__m256 v) {
-        return layer_system_detail::Avx512WideColumns::to_doubles(v);
+        return {layer_system_detail::Avx512WideColumns::to_doubles(v)};
     }
     [[gnu::target(TERL_AVX512)]] static __m256 to_floats(Doubles v) {
-        return layer_system_detail::Avx512WideColumns::to_floats(v);
+        return layer_system_detail::Avx512WideColumns::to_floats(v.v);
     }
     // float(x - m t) in every lane, x given as floats.
     [[gnu::target(TERL_AVX512)]] static __m256 subtract_multiple(__m256 x, Doubles m, Doubles t) {
-        return to_floats(_mm512_fnmadd_pd(m, t, to_doubles(x)));
+        return to_floats({_mm512_fnmadd_pd(m.v, t.v, to_doubles(x).v)});
     }
     [[gnu::target(TERL_AVX512)]] static Doubles reciprocals(Doubles v) {
-        return _mm512_div_pd(_mm512_set1_pd(1.0), v);
+        return {_mm512_div_pd(_mm512_set1_pd(1.0), v.v)};
     }
     // float(double(entry) / pivot) in every lane: through the reciprocal where that rounds
     // the same in every lane (see quotient_as_float; a zero entry gives the same zero either
     // way), otherwise the division itself.
     [[gnu::target(TERL_AVX512)]] static __m256 quotients(__m256 entries, Doubles pivots, Doubles reciprocals) {
-        const __m512d wide = to_doubles(entries);
-        const __m512d product = _mm512_mul_pd(wide, reciprocals);
+        const __m512d wide = to_doubles(entries).v;
+        const __m512d product = _mm512_mul_pd(wide, reciprocals.v);
         const __m512d size = _mm512_abs_pd(product);
         const __mmask8 inside = _mm512_cmp_pd_mask(size, _mm512_set1_pd(kShortcutLowest), _CMP_GE_OQ) &
                                 _mm512_cmp_pd_mask(size, _mm512_set1_pd(kShortcutHighest), _CMP_LE_OQ);
         const __mmask8 zero = _mm512_cmp_pd_mask(size, _mm512_setzero_pd(), _CMP_EQ_OQ);
-        if ((inside | zero) == 0xff) return to_floats(product);
-        return to_floats(_mm512_div_pd(wide, pivots));
+        if ((inside | zero) == 0xff) return to_floats({product});
+        return to_floats({_mm512_div_pd(wide, pivots.v)});
     }
 
     template <int kPredicate>

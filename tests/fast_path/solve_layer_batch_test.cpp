@@ -98,8 +98,8 @@ int solved_count(const RandomStructure& s, const float (&m)[kBatchSystems], cons
 [[gnu::target(TERL_AVX512)]] void avx512_quotients(const float* entries, const double* pivots,
                                                    const double* reciprocals, float* got) {
     using layer_batch_detail::Avx512Lanes;
-    _mm256_store_ps(got, Avx512Lanes::quotients(_mm256_load_ps(entries), _mm512_loadu_pd(pivots),
-                                                _mm512_loadu_pd(reciprocals)));
+    _mm256_store_ps(got, Avx512Lanes::quotients(_mm256_load_ps(entries), {_mm512_loadu_pd(pivots)},
+                                                {_mm512_loadu_pd(reciprocals)}));
 }
 
 [[gnu::target("avx2,fma")]] void avx2_quotients(const float* entries, const double* pivots,
