@@ -14,8 +14,10 @@
 
 #include "ABCD.hpp"
 #include "FINAL.hpp"
+#include "driver_tables.hpp"
 #include "layer_constant_cache.hpp"
 #include "layer_system.hpp"
+#include "point_geometry.hpp"
 #include "solve_layer_batch.hpp"
 #include "solve_layer_system.hpp"
 
@@ -128,9 +130,12 @@ void BM_DeckRun(benchmark::State& state) {
     fill_gauss(XG, WG, NG);
     LayerTable E("E"), PR("PR"), H("H");
     fill_layers(s, E, PR, H);
-    const float radius = 126.15663f, q = 0.8f, spacing = 310.0f;
-    // (Z, R, layer) of every evaluation: each point under the first wheel, then under the
-    // second; a point on an interface once more in the layer below.
+    const float load = 40000.0f, q = 0.8f;
+    float radius = 0.0f;
+    contact_radius(load, q, radius);
+    // (Z, R, layer) of every evaluation, as the program orders them: each point under the
+    // first wheel, then under the second; a point on an interface once more in the layer
+    // below.
     struct Evaluation {
         float z, r;
         int layer;
@@ -140,18 +145,11 @@ void BM_DeckRun(benchmark::State& state) {
     for (int wheel = 0; wheel < (dual ? 2 : 1); ++wheel) {
         for (int i = 0; i < np; ++i) {
             const float z = points[i].z;
-            const float r = wheel == 0 ? points[i].r : std::fabs(points[i].r - spacing);
-            float depth = 0.0f;
-            int layer = s.nl;
+            const float r = wheel == 0 ? points[i].r : std::fabs(points[i].r - kWheelSpacing);
+            int layer = 0;
+            bool found = false;
             bool interface = false;
-            for (int j = 1; j < s.nl; ++j) {
-                depth += s.h[j - 1];
-                if (z <= depth) {
-                    layer = j;
-                    interface = z == depth;
-                    break;
-                }
-            }
+            find_layer(z, s.nl, H, layer, found, interface);
             evaluations[count++] = {z, r, layer};
             if (interface) evaluations[count++] = {z, r, layer + 1};
         }

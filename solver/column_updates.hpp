@@ -264,7 +264,6 @@ struct Avx512Columns {
     }
 };
 
-
 // Eight rows per chunk, as eight doubles: half the operations per column. Faster where the
 // processor runs 512-bit operations as a whole (see preferred_vector_units).
 struct Avx512WideColumns {

@@ -141,7 +141,7 @@ struct Avx2Lanes {
     }
 };
 
-// Magnitudes and largest values, the same with either.
+// Magnitudes, the same with either kind of lanes.
 [[gnu::target("avx2,fma")]] inline __m256 magnitudes(__m256 v) {
     return _mm256_and_ps(v, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
 }

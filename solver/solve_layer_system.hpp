@@ -57,22 +57,20 @@ namespace layer_system_detail {
 inline constexpr double kShortcutLowest = 0x1p-125;
 inline constexpr double kShortcutHighest = 0x1p127;
 
-inline bool within_shortcut(double product) {
+// The quotient goes into quotient; returns whether it is finite (always so where the
+// shortcut applies).
+inline bool quotient_as_float(float entry, double pivot, double reciprocal, float& quotient) {
+    const double product = double(entry) * reciprocal;
     const double size = std::fabs(product);
-    return size >= kShortcutLowest && size <= kShortcutHighest;
-}
-
-inline float quotient_by_division(float entry, double pivot) {
+    if (size >= kShortcutLowest && size <= kShortcutHighest) {
+        quotient = float(product);
+        return true;
+    }
     // Kept a double division: rounded to float it equals a float division, which a compiler
     // may use instead, but that one is slow on a subnormal.
     asm("" : "+x"(pivot));
-    return float(double(entry) / pivot);
-}
-
-inline float quotient_as_float(float entry, double pivot, double reciprocal) {
-    const double product = double(entry) * reciprocal;
-    if (within_shortcut(product)) return float(product);
-    return quotient_by_division(entry, pivot);
+    quotient = float(double(entry) / pivot);
+    return std::isfinite(quotient);
 }
 
 // The elimination by columns. The rows stay where they are in memory: MATIN's row
@@ -195,15 +193,9 @@ private:
     float* chunk(int c, int k) const { return x_[c] + kLanes * k; }
 
     // entry / pivot, rounded as MATIN rounds it, into normalised; false when that is infinite
-    // or NaN (never where the shortcut applies).
+    // or NaN.
     bool normalise(float entry, float& normalised) const {
-        const double product = double(entry) * reciprocal_;
-        if (within_shortcut(product)) {
-            normalised = float(product);
-            return true;
-        }
-        normalised = quotient_by_division(entry, pivot_);
-        return std::isfinite(normalised);
+        return quotient_as_float(entry, pivot_, reciprocal_, normalised);
     }
 
     // The pivot: the largest magnitude over the active rows and columns, in the first row

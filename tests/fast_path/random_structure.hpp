@@ -31,4 +31,3 @@ inline RandomStructure random_structure(std::mt19937& gen) {
     s.radius = radius(gen);
     return s;
 }
-

@@ -28,10 +28,10 @@ std::vector<float> solve_with_matin(const float (&a)[N][N], const float (&b)[N],
 }
 
 // The quotient of two floats taken through the reciprocal must round to the float that the
-// double division gives: on random bit patterns of every kind (subnormals, huge, NaN,
-// infinities), on quotients exactly halfway between two subnormals, and on entries made to
-// put the quotient as near halfway between two floats as floats can (entry = pivot times a
-// halfway point, rounded).
+// double division gives, and be said finite exactly when that is: on random bit patterns of
+// every kind (subnormals, huge, NaN, infinities), on quotients exactly halfway between two
+// subnormals, and on entries made to put the quotient as near halfway between two floats as
+// floats can (entry = pivot times a halfway point, rounded).
 TEST(QuotientAsFloat, SameFloatAsTheDivision) {
     std::mt19937 gen(20261216);
     std::uniform_int_distribution<std::uint32_t> bits;
@@ -39,9 +39,11 @@ TEST(QuotientAsFloat, SameFloatAsTheDivision) {
     std::uniform_int_distribution<int> scale(-140, 120);
     const auto check = [](float entry, float pivot) {
         const float expected = float(double(entry) / double(pivot));
-        const float got = layer_system_detail::quotient_as_float(entry, pivot, 1.0 / double(pivot));
+        float got = 0.0f;
+        const bool finite = layer_system_detail::quotient_as_float(entry, pivot, 1.0 / double(pivot), got);
         ASSERT_EQ(std::memcmp(&expected, &got, sizeof got) == 0 || (std::isnan(expected) && std::isnan(got)), true)
             << entry << " / " << pivot << ": " << got << " instead of " << expected;
+        ASSERT_EQ(finite, std::isfinite(expected)) << entry << " / " << pivot;
     };
     int near_halfway = 0;
     for (int trial = 0; trial < 2000000; ++trial) {
