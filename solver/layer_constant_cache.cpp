@@ -10,48 +10,67 @@ namespace {
 
 // Remembered values sit one after another in a pool (so a run touches only the memory it
 // fills), found through a hash index of pool positions. A full pool starts again empty.
-// The index is touched all over, a page fault per page: 128 KB of it holds the 16 384
-// values of three or so offsets evaluated up to the surface, and faults far less than a
-// larger one (a five-layer dual-wheel deck of 20 evaluations: 17-21 ms with this index,
-// 25 ms with 512 KB).
-constexpr int kIndexBits = 15;
-constexpr std::uint32_t kIndexSize = 1u << kIndexBits;
-constexpr std::uint32_t kPoolSize = kIndexSize / 2;  // the index stays at most half full
+// Every page touched costs a page fault the first time, and a fault costs about as much as
+// solving ten layer systems on a virtual machine, so the index is as small as it can be: 16
+// bits a place, and only as many places in use as twice the values remembered (it doubles
+// when half full). A fixed index of 128 KB made about a third of the faults of a run of the
+// five-layer example.
+constexpr int kFewestIndexBits = 10;
+constexpr int kMostIndexBits = 15;
+constexpr std::uint32_t kPoolSize = std::uint32_t{1} << (kMostIndexBits - 1);
 
-// Open addressing over the index: 0 is an empty place, otherwise pool position + 1.
+// Open addressing over the index: 0 is an empty place, otherwise pool position + 1. Entry
+// has key(), the hash key of its arguments.
 template <typename Entry>
 struct Memory {
-    std::uint32_t index[kIndexSize];
+    std::uint16_t index[std::size_t{1} << kMostIndexBits];
     Entry pool[kPoolSize];
-    std::uint32_t place_of[kPoolSize];  // where each pool entry sits in the index
+    int bits = kFewestIndexBits;  // the places in use: the first 2^bits
     std::uint32_t used = 0;
 
-    // Empties only the places in use: a run that remembers little forgets it as quickly.
+    std::uint32_t places() const { return std::uint32_t{1} << bits; }
+
+    // Keeps the places in use: their pages are there already.
     void clear() {
-        for (std::uint32_t i = 0; i < used; ++i) index[place_of[i]] = 0;
+        std::memset(index, 0, places() * sizeof index[0]);
         used = 0;
     }
+
+    // The first place to look for key: Fibonacci hashing spreads neighbouring floats.
+    std::uint32_t home(std::uint32_t key) const { return (key * 2654435769u) >> (32 - bits); }
 
     // The entry for key, or nullptr with place set to where a new one goes.
     template <typename Same>
     Entry* find(std::uint32_t key, Same same, std::uint32_t& place) {
-        // Fibonacci hashing: neighbouring floats spread over the index.
-        place = (key * 2654435769u) >> (32 - kIndexBits);
+        place = home(key);
         while (index[place] != 0) {
             Entry& entry = pool[index[place] - 1];
             if (same(entry)) return &entry;
-            place = (place + 1) & (kIndexSize - 1);
+            place = (place + 1) & (places() - 1);
         }
         return nullptr;
+    }
+
+    // Twice the places, every entry placed anew.
+    void grow() {
+        ++bits;
+        std::memset(index, 0, places() * sizeof index[0]);
+        for (std::uint32_t i = 0; i < used; ++i) {
+            std::uint32_t place = home(pool[i].key());
+            while (index[place] != 0) place = (place + 1) & (places() - 1);
+            index[place] = static_cast<std::uint16_t>(i + 1);
+        }
     }
 
     Entry& add(std::uint32_t& place, std::uint32_t key, auto same) {
         if (used == kPoolSize) {
             clear();
             find(key, same, place);
+        } else if (2 * (used + 1) > places() && bits < kMostIndexBits) {
+            grow();
+            find(key, same, place);
         }
-        place_of[used] = place;
-        index[place] = ++used;
+        index[place] = static_cast<std::uint16_t>(++used);
         return pool[used - 1];
     }
 };
@@ -59,12 +78,19 @@ struct Memory {
 struct ConstantsEntry {
     std::uint32_t m_bits;
     LayerConstantsAtM constants;
+
+    std::uint32_t key() const { return m_bits; }
 };
 
 struct BesselEntry {
     std::uint32_t x_bits;
     int order;
     float value;
+
+    static std::uint32_t key_of(std::uint32_t x_bits, int order) {
+        return x_bits ^ std::uint32_t(order) * 0x9e3779b9u;
+    }
+    std::uint32_t key() const { return key_of(x_bits, order); }
 };
 
 // The layer table the remembered constants belong to.
@@ -194,7 +220,7 @@ void remember_layer_constants(const float* m, int count) {
 
 float bessel_at(const float& x, const int& order) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
-    const std::uint32_t key = bits ^ std::uint32_t(order) * 0x9e3779b9u;
+    const std::uint32_t key = BesselEntry::key_of(bits, order);
     const auto same = [bits, order](const BesselEntry& entry) {
         return entry.x_bits == bits && entry.order == order;
     };
@@ -206,6 +232,10 @@ float bessel_at(const float& x, const int& order) {
     BESS(x, entry.value, order);
     return entry.value;
 }
+
+int layer_constants_remembered() { return int(constants_memory.used); }
+
+int bessel_values_remembered() { return int(bessel_memory.used); }
 
 void forget_layer_constants() {
     constants_memory.clear();

@@ -37,5 +37,9 @@ void remember_layer_constants(const float* m, int count);
 // J0(x) (order 0) or J1(x) (order 1), as BESS gives it, computed when not remembered.
 float bessel_at(const float& x, const int& order);
 
+// How many layer constants and Bessel values are remembered now.
+int layer_constants_remembered();
+int bessel_values_remembered();
+
 // Forgets everything (for measurements of the cost without remembered values).
 void forget_layer_constants();
