@@ -98,26 +98,64 @@ bool all_finite(const double (&kernel)[N]) {
     return true;
 }
 
+// The quadrature points of interval k of a refined list into nodes; returns how many there
+// are, and the interval's half-width in half.
+int interval_nodes(const Refined& fine, int k, const GaussTable& XG, const GaussCounts& NG,
+                   float (&nodes)[kGaussNodes], float& half) {
+    const float lower = fine(k);
+    const float upper = fine(k + 1);
+    half = float((double(upper) - double(lower)) * 0.5);
+    const float mid = float((double(lower) + double(upper)) * 0.5);
+    const int g = gauss_set(k);
+    for (int node = 1; node <= NG(g); ++node) {
+        nodes[node - 1] = float(double(half) * double(XG(node, g)) + double(mid));
+    }
+    return NG(g);
+}
+
+// The truncation rule: whether a pass ends after an interval whose last quadrature point is
+// m.
+bool pass_ends(float zeta, float m) {
+    if (double(zeta) * double(m) >= double(kDepthLimit)) return true;
+    return m >= kSurfaceLimit && zeta <= kNearSurface;
+}
+
+// Every quadrature point of a pass, for the memory of layer constants.
+float pass_points[kIntervals * kGaussNodes];
+
+// Has the memory compute the layer constants at every quadrature point the pass will meet,
+// all at once before the pass (the truncation rule depends on the points alone, so they are
+// known in advance). The runs of neighbouring points then go eight at a time across the ends
+// of the intervals; interval by interval, two of every ten would be left over.
+void remember_pass(const Refined& fine, float zeta, const GaussTable& XG, const GaussCounts& NG) {
+    int count = 0;
+    float m = 0.0f;
+    for (int k = 1; k <= kIntervals; ++k) {
+        float nodes[kGaussNodes];
+        float half;
+        const int n = interval_nodes(fine, k, XG, NG, nodes, half);
+        for (int node = 0; node < n; ++node) pass_points[count++] = nodes[node];
+        if (n > 0) m = nodes[n - 1];
+        if (pass_ends(zeta, m)) break;
+    }
+    remember_layer_constants(pass_points, count);
+}
+
 // Adds to each integral its Gauss-Legendre sums over the intervals of one refined list,
 // from m = 0 until the truncation rule holds after an interval. kernels_at(m, kernel)
 // evaluates the pass's kernels at one quadrature point.
 template <int N, typename KernelsAt>
 void integrate(const Refined& fine, float zeta, const GaussTable& XG, const GaussTable& WG,
                const GaussCounts& NG, float (&integral)[N], KernelsAt kernels_at) {
+    if constexpr (kRememberValues) remember_pass(fine, zeta, XG, NG);
     float m = 0.0f;  // the last quadrature point, which the truncation rule tests
     for (int k = 1; k <= kIntervals; ++k) {
-        const float lower = fine(k);
-        const float upper = fine(k + 1);
-        const float half = float((double(upper) - double(lower)) * 0.5);
-        const float mid = float((double(lower) + double(upper)) * 0.5);
-        const int g = gauss_set(k);
         float nodes[kGaussNodes];
-        for (int node = 1; node <= NG(g); ++node) {
-            nodes[node - 1] = float(double(half) * double(XG(node, g)) + double(mid));
-        }
-        if constexpr (kRememberValues) remember_layer_constants(nodes, NG(g));
+        float half;
+        const int n = interval_nodes(fine, k, XG, NG, nodes, half);
+        const int g = gauss_set(k);
         float partial[N] = {};
-        for (int node = 1; node <= NG(g); ++node) {
+        for (int node = 1; node <= n; ++node) {
             m = nodes[node - 1];
             double kernel[N];
             kernels_at(m, kernel);
@@ -128,8 +166,7 @@ void integrate(const Refined& fine, float zeta, const GaussTable& XG, const Gaus
         for (int j = 0; j < N; ++j) {
             integral[j] = float(double(integral[j]) + double(half) * double(partial[j]));
         }
-        if (double(zeta) * double(m) >= double(kDepthLimit)) return;
-        if (m >= kSurfaceLimit && zeta <= kNearSurface) return;
+        if (pass_ends(zeta, m)) return;
     }
 }
 
