@@ -1,5 +1,6 @@
 #include "FINAL.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -120,25 +121,42 @@ bool pass_ends(float zeta, float m) {
     return m >= kSurfaceLimit && zeta <= kNearSurface;
 }
 
-// Every quadrature point of a pass, for the memory of layer constants.
-float pass_points[kIntervals * kGaussNodes];
+// Every quadrature point of a pass into points, in the order the pass meets them; returns
+// how many. The truncation rule depends on the points alone, so they are known before the
+// pass.
+constexpr int kPassPoints = kIntervals * kGaussNodes;
 
-// Has the memory compute the layer constants at every quadrature point the pass will meet,
-// all at once before the pass (the truncation rule depends on the points alone, so they are
-// known in advance). The runs of neighbouring points then go eight at a time across the ends
-// of the intervals; interval by interval, two of every ten would be left over.
-void remember_pass(const Refined& fine, float zeta, const GaussTable& XG, const GaussCounts& NG) {
+int pass_points(const Refined& fine, float zeta, const GaussTable& XG, const GaussCounts& NG,
+                float (&points)[kPassPoints]) {
     int count = 0;
     float m = 0.0f;
     for (int k = 1; k <= kIntervals; ++k) {
         float nodes[kGaussNodes];
         float half;
         const int n = interval_nodes(fine, k, XG, NG, nodes, half);
-        for (int node = 0; node < n; ++node) pass_points[count++] = nodes[node];
+        for (int node = 0; node < n; ++node) points[count++] = nodes[node];
         if (n > 0) m = nodes[n - 1];
         if (pass_ends(zeta, m)) break;
     }
-    remember_layer_constants(pass_points, count);
+    return count;
+}
+
+// The quadrature points of both passes, and the two merged.
+float points1[kPassPoints];
+float points2[kPassPoints];
+float both_passes[2 * kPassPoints];
+
+// Has the memory compute the layer constants at every quadrature point of both passes at
+// once, before the first. Merged in increasing order (each pass meets its points in
+// increasing order) and each once (on the axis the passes meet the same points), the
+// points of the two passes and of neighbouring intervals lie closer together, and more of
+// them take the same pivots and go eight at a time.
+void remember_passes(const Refined& first, const Refined& second, float zeta, const GaussTable& XG,
+                     const GaussCounts& NG) {
+    const int n1 = pass_points(first, zeta, XG, NG, points1);
+    const int n2 = pass_points(second, zeta, XG, NG, points2);
+    const float* end = std::set_union(points1, points1 + n1, points2, points2 + n2, both_passes);
+    remember_layer_constants(both_passes, int(end - both_passes));
 }
 
 // Adds to each integral its Gauss-Legendre sums over the intervals of one refined list,
@@ -147,7 +165,6 @@ void remember_pass(const Refined& fine, float zeta, const GaussTable& XG, const 
 template <int N, typename KernelsAt>
 void integrate(const Refined& fine, float zeta, const GaussTable& XG, const GaussTable& WG,
                const GaussCounts& NG, float (&integral)[N], KernelsAt kernels_at) {
-    if constexpr (kRememberValues) remember_pass(fine, zeta, XG, NG);
     float m = 0.0f;  // the last quadrature point, which the truncation rule tests
     for (int k = 1; k <= kIntervals; ++k) {
         float nodes[kGaussNodes];
@@ -238,6 +255,8 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
         C(i) = 0.0f;
         D(i) = 0.0f;
     }
+
+    if constexpr (kRememberValues) remember_passes(fine1, fine2, zeta, XG, NG);
 
     // Pass 1: the kernels with J0(rho m) J1(m): I1 to I4.
     float pass1[4] = {0.0f, 0.0f, 0.0f, 0.0f};

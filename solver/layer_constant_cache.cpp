@@ -164,10 +164,12 @@ bool similar(ConstantsEntry* const* entries) {
 }
 
 // Computes the constants of the entries, eight at a time where eight in a row lie close
-// together and the processor allows, otherwise two at a time.
-void compute_constants(ConstantsEntry* const* pending, int n_pending) {
+// together and the processor allows, otherwise two at a time. Unless last, stops short of
+// the final seven or fewer, which may yet be eight with the entries that follow; returns
+// how many it computed.
+int compute_constants(ConstantsEntry* const* pending, int n_pending, bool last) {
     int i = 0;
-    while (i < n_pending) {
+    while (i < n_pending && (last || i + kBatchSystems <= n_pending)) {
         if (fast_ABCD_eight_available() && i + kBatchSystems <= n_pending && similar(pending + i)) {
             float ms[kBatchSystems];
             LayerConstantsAtM* outs[kBatchSystems];
@@ -185,12 +187,13 @@ void compute_constants(ConstantsEntry* const* pending, int n_pending) {
                           second.constants, current.bond);
             i += 2;
         } else {
-            ConstantsEntry& last = *pending[i];
-            fast_ABCD(std::bit_cast<float>(last.m_bits), key_pr, key_e, current.nl, key_h,
-                      current.radius, last.constants, current.bond);
+            ConstantsEntry& one = *pending[i];
+            fast_ABCD(std::bit_cast<float>(one.m_bits), key_pr, key_e, current.nl, key_h,
+                      current.radius, one.constants, current.bond);
             i += 1;
         }
     }
+    return i;
 }
 
 }  // namespace
@@ -200,22 +203,26 @@ void remember_layer_constants(const float* m, int count) {
     // between computing a value and its use.
     if (count > int(kPoolSize)) count = int(kPoolSize);  // the rest is computed when asked for
     if (constants_memory.used + std::uint32_t(count) > kPoolSize) constants_memory.clear();
+    // The new values gather in a window; a full one is computed but for its last few, which
+    // stay for the next.
     constexpr int kWindow = 64;
     ConstantsEntry* pending[kWindow];
-    for (int start = 0; start < count; start += kWindow) {
-        const int end = start + kWindow < count ? start + kWindow : count;
-        int n_pending = 0;
-        for (int i = start; i < end; ++i) {
-            const std::uint32_t bits = std::bit_cast<std::uint32_t>(m[i]);
-            const auto same = [bits](const ConstantsEntry& entry) { return entry.m_bits == bits; };
-            std::uint32_t place = 0;
-            if (constants_memory.find(bits, same, place) != nullptr) continue;  // also a repeat
-            ConstantsEntry& entry = constants_memory.add(place, bits, same);
-            entry.m_bits = bits;
-            pending[n_pending++] = &entry;
+    int n_pending = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(m[i]);
+        const auto same = [bits](const ConstantsEntry& entry) { return entry.m_bits == bits; };
+        std::uint32_t place = 0;
+        if (constants_memory.find(bits, same, place) != nullptr) continue;  // also a repeat
+        ConstantsEntry& entry = constants_memory.add(place, bits, same);
+        entry.m_bits = bits;
+        pending[n_pending++] = &entry;
+        if (n_pending == kWindow) {
+            const int done = compute_constants(pending, n_pending, false);
+            for (int k = done; k < n_pending; ++k) pending[k - done] = pending[k];
+            n_pending -= done;
         }
-        compute_constants(pending, n_pending);
     }
+    compute_constants(pending, n_pending, true);
 }
 
 float bessel_at(const float& x, const int& order) {
