@@ -62,19 +62,6 @@ struct FourLanes {
     static Floats either(Floats a, Floats b) { return _mm_or_ps(a, b); }
     static bool any_nan(Floats v) { return _mm_movemask_ps(_mm_cmpunord_ps(v, v)) != 0; }
 
-    // The largest of values[0 .. kCount-1] (NaN skipped; none is negative), and where it
-    // stands, as bits.
-    template <int kCount>
-    static float largest_of(const float* values, std::uint32_t& where) {
-        Floats top = load(values);
-#pragma GCC unroll 8
-        for (int k = 1; k < (kCount + 3) / 4; ++k) top = maximum(load(values + 4 * k), top);
-        const float best = largest(top);
-        where = 0;
-#pragma GCC unroll 8
-        for (int k = 0; k < (kCount + 3) / 4; ++k) where |= equal_lanes(load(values + 4 * k), best) << (4 * k);
-        return best;
-    }
     // The running largest magnitude over the active rows. max(x, so_far) returns so_far when x
     // is NaN, so NaN never enters it, as NaN never passes MATIN's comparison.
     static Floats track(Floats y, RowMask active, Floats so_far) {
@@ -124,24 +111,6 @@ struct Sse2Columns : FourLanes {
     }
 };
 
-// FourLanes::largest_of, eight values at a time (values holds whole vectors of eight).
-template <int kCount>
-[[gnu::target("avx2,fma")]] inline float largest_of_by_eights(const float* values, std::uint32_t& where) {
-    constexpr int kEights = (kCount + 7) / 8;
-    __m256 top = _mm256_load_ps(values);
-#pragma GCC unroll 4
-    for (int k = 1; k < kEights; ++k) top = _mm256_max_ps(_mm256_load_ps(values + 8 * k), top);
-    const float best = largest_lane(_mm_max_ps(_mm256_castps256_ps128(top), _mm256_extractf128_ps(top, 1)));
-    const __m256 target = _mm256_set1_ps(best);
-    where = 0;
-#pragma GCC unroll 4
-    for (int k = 0; k < kEights; ++k) {
-        const int hits = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_load_ps(values + 8 * k), target, _CMP_EQ_OQ));
-        where |= static_cast<std::uint32_t>(hits) << (8 * k);
-    }
-    return best;
-}
-
 // FourLanes::rows_with_magnitude, eight rows at a time (column holds whole vectors of eight).
 template <int kCount>
 [[gnu::target("avx2,fma")]] inline std::uint32_t rows_with_magnitude_by_eights(const float* column,
@@ -186,10 +155,6 @@ struct Avx2Columns : FourLanes {
     [[gnu::target("avx2,fma")]] static Multipliers widen(__m128 t) { return {_mm256_cvtps_pd(t)}; }
 
     template <int kCount>
-    [[gnu::target("avx2,fma")]] static float largest_of(const float* values, std::uint32_t& where) {
-        return largest_of_by_eights<kCount>(values, where);
-    }
-    template <int kCount>
     [[gnu::target("avx2,fma")]] static std::uint32_t rows_with_magnitude(const float* column, float target) {
         return rows_with_magnitude_by_eights<kCount>(column, target);
     }
@@ -221,6 +186,10 @@ struct Avx512Columns {
     [[gnu::target(TERL_AVX512)]] static void store(float* p, Floats v) { _mm_store_ps(p, v); }
     [[gnu::target(TERL_AVX512)]] static Floats zero() { return _mm_setzero_ps(); }
     [[gnu::target(TERL_AVX512)]] static float largest(Floats v) { return largest_lane(v); }
+    [[gnu::target(TERL_AVX512)]] static Floats maximum(Floats a, Floats b) { return _mm_max_ps(a, b); }
+    [[gnu::target(TERL_AVX512)]] static std::uint32_t equal_lanes(Floats v, float target) {
+        return _mm_cmp_ps_mask(v, _mm_set1_ps(target), _CMP_EQ_OQ);
+    }
 
     [[gnu::target(TERL_AVX512)]] static RowMask row_mask(std::uint32_t rows, int k) {
         return static_cast<__mmask8>((rows >> (4 * k)) & 15);
@@ -232,10 +201,6 @@ struct Avx512Columns {
     [[gnu::target(TERL_AVX512)]] static Floats either(Floats a, Floats b) { return _mm_or_ps(a, b); }
     [[gnu::target(TERL_AVX512)]] static bool any_nan(Floats v) {
         return _mm_movemask_ps(_mm_cmpunord_ps(v, v)) != 0;
-    }
-    template <int kCount>
-    [[gnu::target(TERL_AVX512)]] static float largest_of(const float* values, std::uint32_t& where) {
-        return largest_of_by_eights<kCount>(values, where);
     }
     // Largest magnitude, sign cleared, in the active lanes; the others keep so_far. A NaN here
     // would spread, unlike MATIN's comparison; but a NaN in an active row and column always
@@ -284,6 +249,10 @@ struct Avx512WideColumns {
     [[gnu::target(TERL_AVX512)]] static float largest(Floats f) {
         return largest_lane(_mm_max_ps(_mm256_castps256_ps128(f.v), _mm256_extractf128_ps(f.v, 1)));
     }
+    [[gnu::target(TERL_AVX512)]] static Floats maximum(Floats a, Floats b) { return {_mm256_max_ps(a.v, b.v)}; }
+    [[gnu::target(TERL_AVX512)]] static std::uint32_t equal_lanes(Floats f, float target) {
+        return _mm256_cmp_ps_mask(f.v, _mm256_set1_ps(target), _CMP_EQ_OQ);
+    }
 
     [[gnu::target(TERL_AVX512)]] static RowMask row_mask(std::uint32_t rows, int k) {
         return static_cast<__mmask8>((rows >> (8 * k)) & 255);
@@ -297,10 +266,6 @@ struct Avx512WideColumns {
     [[gnu::target(TERL_AVX512)]] static Floats either(Floats a, Floats b) { return {_mm256_or_ps(a.v, b.v)}; }
     [[gnu::target(TERL_AVX512)]] static bool any_nan(Floats f) {
         return _mm256_movemask_ps(_mm256_cmp_ps(f.v, f.v, _CMP_UNORD_Q)) != 0;
-    }
-    template <int kCount>
-    [[gnu::target(TERL_AVX512)]] static float largest_of(const float* values, std::uint32_t& where) {
-        return largest_of_by_eights<kCount>(values, where);
     }
     // As Avx512Columns::track, eight lanes.
     [[gnu::target(TERL_AVX512)]] static Floats track(Floats y, RowMask active, Floats so_far) {

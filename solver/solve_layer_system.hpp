@@ -88,14 +88,13 @@ public:
     explicit ColumnElimination(LayerSystemColumns<N>& s) : x_(s.columns) {
         for (int r = 0; r < kRows; ++r) position_of_[r] = r;
         for (int r = 0; r < N; ++r) row_at_[r] = r;
-        for (int c = 0; c < kRows; ++c) column_best_[c] = 0.0f;
 #pragma GCC unroll 8
         for (int k = 0; k < kChunks; ++k) active_[k] = Units::row_mask(kRightHandSide - 1, k);
         for (int c = 0; c < N; ++c) {
             Floats big = Units::zero();
 #pragma GCC unroll 8
             for (int k = 0; k < kChunks; ++k) big = Units::track(Units::load(chunk(c, k)), active_[k], big);
-            column_best_[c] = Units::largest(big);
+            column_big_[c] = big;
         }
     }
 
@@ -119,7 +118,6 @@ public:
         active_rows_ &= ~(std::uint32_t{1} << pivot_row);
         Units::remove_row(active_, pivot_row);
         active_columns_ &= ~(std::uint32_t{1} << q);
-        column_best_[q] = 0.0f;
 
         // The multipliers are the pivot column. Leaving out a column whose pivot-row entry
         // is zero is exact only while they are finite (0 times an infinity is NaN).
@@ -161,7 +159,7 @@ public:
                 big = k == 0 ? Units::magnitudes(y, active_[k]) : Units::track(y, active_[k], big);
             }
             column[pivot_row] = normalised;
-            column_best_[c] = Units::largest(big);
+            column_big_[c] = big;
         }
         if ((changing_ & kRightHandSide) != 0) {
             float normalised;
@@ -204,13 +202,23 @@ private:
     // replaces the best so far). Returns false when no magnitude is above zero or the
     // largest is infinite.
     bool find_pivot(int& p, int& q) const {
-        std::uint32_t candidates;
-        const float best = Units::template largest_of<N>(column_best_, candidates);
+        // Two running maxima, so that the chain of comparisons is half as long.
+        Floats top0 = Units::zero();
+        Floats top1 = Units::zero();
+        for (std::uint32_t columns = active_columns_; columns != 0;) {
+            top0 = Units::maximum(column_big_[std::countr_zero(columns)], top0);
+            columns &= columns - 1;
+            if (columns == 0) break;
+            top1 = Units::maximum(column_big_[std::countr_zero(columns)], top1);
+            columns &= columns - 1;
+        }
+        const float best = Units::largest(Units::maximum(top0, top1));
         if (!(best > 0.0f) || std::isinf(best)) return false;
         p = N;
         q = 0;
-        for (; candidates != 0; candidates &= candidates - 1) {
-            const int c = std::countr_zero(candidates);
+        for (std::uint32_t columns = active_columns_; columns != 0; columns &= columns - 1) {
+            const int c = std::countr_zero(columns);
+            if (Units::equal_lanes(column_big_[c], best) == 0) continue;
             std::uint32_t rows = Units::template rows_with_magnitude<N>(x_[c], best) & active_rows_;
             for (; rows != 0; rows &= rows - 1) {
                 const int position = position_of_[std::countr_zero(rows)];
@@ -224,8 +232,9 @@ private:
     }
 
     float (*x_)[kRows];
-    // Largest magnitude over the active rows of each active column, zero for the others.
-    alignas(32) float column_best_[kRows];
+    // Largest magnitude over the active rows of each active column, lane by lane: the
+    // largest of its lanes is needed only by the search.
+    Floats column_big_[N];
     int row_at_[N];             // row in memory at each of MATIN's row positions
     int position_of_[kRows];    // and the other way round
     std::uint32_t active_columns_ = kRightHandSide - 1;
