@@ -80,6 +80,22 @@ struct FourLanes {
         }
         return rows;
     }
+    // The rows among 0 .. kCount-1 of column holding a non-zero (or NaN), as bits.
+    template <int kCount>
+    static std::uint32_t non_zero_rows(const float* column) {
+        std::uint32_t rows = 0;
+#pragma GCC unroll 8
+        for (int k = 0; k < (kCount + 3) / 4; ++k) {
+            rows |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_cmpneq_ps(load(column + 4 * k), zero())))
+                    << (4 * k);
+        }
+        return rows & ((std::uint32_t{1} << kCount) - 1);
+    }
+    // As fill_in_by_eights, a row at a time.
+    template <int kRows>
+    static void fill_in(std::uint32_t* row_columns, int q, std::uint32_t changing) {
+        for (int r = 0; r < kRows; ++r) row_columns[r] |= changing & (0u - (row_columns[r] >> q & 1u));
+    }
 };
 
 // Two pairs of doubles.
@@ -98,17 +114,6 @@ struct Sse2Columns : FourLanes {
         const __m128d hi = _mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_mul_pd(mm, t.hi));
         return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
     }
-
-    // The columns among 0 .. kCount-1 (kStride floats apart from first) where row holds
-    // a non-zero (or NaN), as bits.
-    template <int kCount, int kStride>
-    static std::uint32_t non_zero_columns(const float* first, int row) {
-        std::uint32_t columns = 0;
-        for (int c = 0; c < kCount; ++c) {
-            if (first[c * kStride + row] != 0.0f) columns |= std::uint32_t{1} << c;
-        }
-        return columns;
-    }
 };
 
 // FourLanes::rows_with_magnitude, eight rows at a time (column holds whole vectors of eight).
@@ -126,23 +131,34 @@ template <int kCount>
     return rows;
 }
 
-// The same, the row gathered across the columns eight at a time.
-template <int kCount, int kStride>
-[[gnu::target("avx2,fma")]] inline std::uint32_t gather_non_zero_columns(const float* first, int row) {
-    std::uint32_t columns = 0;
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i row_index = _mm256_set1_epi32(row);
+// The rows among 0 .. kCount-1 of column holding a non-zero (or NaN), as bits; eight rows at
+// a time (column holds whole vectors of eight).
+template <int kCount>
+[[gnu::target("avx2,fma")]] inline std::uint32_t non_zero_rows_by_eights(const float* column) {
+    std::uint32_t rows = 0;
 #pragma GCC unroll 4
-    for (int g = 0; g < (kCount + 7) / 8; ++g) {
-        const __m256i column = _mm256_add_epi32(lane, _mm256_set1_epi32(8 * g));
-        const __m256i index =
-            _mm256_add_epi32(_mm256_mullo_epi32(column, _mm256_set1_epi32(kStride)), row_index);
-        const __m256 in_system = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(kCount), column));
-        const __m256 v = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), first, index, in_system, 4);
-        const int non_zero = _mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_NEQ_UQ));
-        columns |= static_cast<std::uint32_t>(non_zero) << (8 * g);
+    for (int k = 0; k < (kCount + 7) / 8; ++k) {
+        const __m256 v = _mm256_load_ps(column + 8 * k);
+        rows |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_NEQ_UQ)))
+                << (8 * k);
     }
-    return columns;
+    return rows & ((std::uint32_t{1} << kCount) - 1);
+}
+
+// Fill-in: every row that may hold a non-zero in column q (a multiplier) may now hold
+// non-zeros in the columns of changing as well. row_columns[r]: the columns where row r may
+// hold a non-zero, as bits; kRows of them, whole vectors of eight.
+template <int kRows>
+[[gnu::target("avx2,fma")]] inline void fill_in_by_eights(std::uint32_t* row_columns, int q, std::uint32_t changing) {
+    const __m256i bit = _mm256_set1_epi32(static_cast<int>(std::uint32_t{1} << q));
+    const __m256i more = _mm256_set1_epi32(static_cast<int>(changing));
+#pragma GCC unroll 4
+    for (int k = 0; k < kRows / 8; ++k) {
+        __m256i* const at = reinterpret_cast<__m256i*>(row_columns + 8 * k);
+        const __m256i v = _mm256_load_si256(at);
+        const __m256i hit = _mm256_cmpeq_epi32(_mm256_and_si256(v, bit), bit);
+        _mm256_store_si256(at, _mm256_or_si256(v, _mm256_and_si256(hit, more)));
+    }
 }
 
 // Four doubles; the subtraction of an exact product fused into one rounding, which is the
@@ -164,9 +180,13 @@ struct Avx2Columns : FourLanes {
         return _mm256_cvtpd_ps(_mm256_fnmadd_pd(_mm256_set1_pd(m), t.v, _mm256_cvtps_pd(_mm_load_ps(x))));
     }
 
-    template <int kCount, int kStride>
-    [[gnu::target("avx2,fma")]] static std::uint32_t non_zero_columns(const float* first, int row) {
-        return gather_non_zero_columns<kCount, kStride>(first, row);
+    template <int kCount>
+    [[gnu::target("avx2,fma")]] static std::uint32_t non_zero_rows(const float* column) {
+        return non_zero_rows_by_eights<kCount>(column);
+    }
+    template <int kRows>
+    [[gnu::target("avx2,fma")]] static void fill_in(std::uint32_t* row_columns, int q, std::uint32_t changing) {
+        fill_in_by_eights<kRows>(row_columns, q, changing);
     }
 };
 
@@ -223,9 +243,13 @@ struct Avx512Columns {
         return _mm256_cvtpd_ps(_mm256_fnmadd_pd(_mm256_set1_pd(m), t.v, _mm256_cvtps_pd(_mm_load_ps(x))));
     }
 
-    template <int kCount, int kStride>
-    [[gnu::target(TERL_AVX512)]] static std::uint32_t non_zero_columns(const float* first, int row) {
-        return gather_non_zero_columns<kCount, kStride>(first, row);
+    template <int kCount>
+    [[gnu::target(TERL_AVX512)]] static std::uint32_t non_zero_rows(const float* column) {
+        return non_zero_rows_by_eights<kCount>(column);
+    }
+    template <int kRows>
+    [[gnu::target(TERL_AVX512)]] static void fill_in(std::uint32_t* row_columns, int q, std::uint32_t changing) {
+        fill_in_by_eights<kRows>(row_columns, q, changing);
     }
 };
 
@@ -291,9 +315,13 @@ struct Avx512WideColumns {
         return {to_floats(_mm512_fnmadd_pd(_mm512_set1_pd(m), t.v, to_doubles(_mm256_load_ps(x))))};
     }
 
-    template <int kCount, int kStride>
-    [[gnu::target(TERL_AVX512)]] static std::uint32_t non_zero_columns(const float* first, int row) {
-        return gather_non_zero_columns<kCount, kStride>(first, row);
+    template <int kCount>
+    [[gnu::target(TERL_AVX512)]] static std::uint32_t non_zero_rows(const float* column) {
+        return non_zero_rows_by_eights<kCount>(column);
+    }
+    template <int kRows>
+    [[gnu::target(TERL_AVX512)]] static void fill_in(std::uint32_t* row_columns, int q, std::uint32_t changing) {
+        fill_in_by_eights<kRows>(row_columns, q, changing);
     }
 };
 

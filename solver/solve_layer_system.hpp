@@ -4,8 +4,10 @@
 // arithmetic on every entry that can reach the solution, so the solution is the one MATIN
 // leaves in rhs, bit for bit (up to the sign of a zero). It leaves out the work that only
 // builds the inverse: the columns already pivoted, the final column interchanges, the row
-// interchanges themselves (a renumbering does), and every update of a column whose
-// pivot-row entry is exactly zero (most of this system is zero).
+// interchanges themselves (a renumbering does), and the updates of the columns whose
+// pivot-row entry is zero (most of this system is zero). Which entries can be non-zero is
+// followed through the fill-in, without looking at the entries: a column left in whose
+// pivot-row entry has become zero by cancellation gets x - 0 t = x, as in MATIN.
 //
 // The system is held by columns, so that a step updates a whole column, every row, with a
 // few vector operations and no test per row. They run on two or four doubles at once, as
@@ -75,7 +77,7 @@ inline bool quotient_as_float(float entry, double pivot, double reciprocal, floa
 
 // The elimination by columns. The rows stay where they are in memory: MATIN's row
 // interchanges become a renumbering (row_at, position_of), and its search order is followed
-// through the renumbering. A step changes only the columns where the pivot row holds a
+// through the renumbering. A step changes only the columns where the pivot row may hold a
 // non-zero, and changes them over all rows at once; a row whose multiplier is zero gets
 // exactly what it had. A step is split in two, choosing the pivot and updating, so that
 // two systems can be solved side by side, the processor working on one while the other
@@ -95,6 +97,11 @@ public:
 #pragma GCC unroll 8
             for (int k = 0; k < kChunks; ++k) big = Units::track(Units::load(chunk(c, k)), active_[k], big);
             column_big_[c] = big;
+        }
+        for (int c = 0; c <= N; ++c) {
+            for (std::uint32_t rows = Units::template non_zero_rows<N>(x_[c]); rows != 0; rows &= rows - 1) {
+                row_columns_[std::countr_zero(rows)] |= std::uint32_t{1} << c;
+            }
         }
     }
 
@@ -131,11 +138,11 @@ public:
         if (Units::any_nan(non_finite)) return false;
 
         // Only the pivot row's non-zero entries in the active columns and the right-hand
-        // side change anything.
+        // side change anything; the rows with a multiplier may become non-zero there.
         pivot_ = x_[q][pivot_row];
         reciprocal_ = 1.0 / pivot_;
-        changing_ = Units::template non_zero_columns<N + 1, kRows>(x_[0], pivot_row) &
-                    (active_columns_ | kRightHandSide);
+        changing_ = row_columns_[pivot_row] & (active_columns_ | kRightHandSide);
+        Units::template fill_in<kRows>(row_columns_, q, changing_);
         return true;
     }
 
@@ -240,13 +247,16 @@ private:
     std::uint32_t active_columns_ = kRightHandSide - 1;
     std::uint32_t active_rows_ = kRightHandSide - 1;
     RowMask active_[kChunks];   // the active rows again, chunk by chunk
+    // The columns (the right-hand side as column N) where each row may hold a non-zero, as
+    // bits: every non-zero is there, and an entry that has become zero may still be.
+    alignas(32) std::uint32_t row_columns_[kRows] = {};
 
     // The step under way.
     int pivot_row_ = 0;
     double pivot_ = 0.0;
     double reciprocal_ = 0.0;  // 1 / pivot_ in double
     Multipliers t_[kChunks];
-    std::uint32_t changing_ = 0;  // columns whose pivot-row entry is not zero, active or the last
+    std::uint32_t changing_ = 0;  // columns whose pivot-row entry may be non-zero, active or the last
 };
 
 template <int N, typename Units>
