@@ -80,16 +80,22 @@ struct FourLanes {
         }
         return rows;
     }
-    // The rows among 0 .. kCount-1 of column holding a non-zero (or NaN), as bits.
-    template <int kCount>
-    static std::uint32_t non_zero_rows(const float* column) {
-        std::uint32_t rows = 0;
+    // As non_zero_pattern_by_eights, four rows at a time.
+    template <int kColumns, int kRows>
+    static void non_zero_pattern(const float (*x)[kRows], std::uint32_t* row_columns) {
+        __m128i rows[kRows / 4];
 #pragma GCC unroll 8
-        for (int k = 0; k < (kCount + 3) / 4; ++k) {
-            rows |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_cmpneq_ps(load(column + 4 * k), zero())))
-                    << (4 * k);
+        for (int k = 0; k < kRows / 4; ++k) rows[k] = _mm_setzero_si128();
+        for (int c = 0; c < kColumns; ++c) {
+            const __m128i bit = _mm_set1_epi32(static_cast<int>(std::uint32_t{1} << c));
+#pragma GCC unroll 8
+            for (int k = 0; k < kRows / 4; ++k) {
+                const __m128i non_zero = _mm_castps_si128(_mm_cmpneq_ps(load(x[c] + 4 * k), zero()));
+                rows[k] = _mm_or_si128(rows[k], _mm_and_si128(non_zero, bit));
+            }
         }
-        return rows & ((std::uint32_t{1} << kCount) - 1);
+#pragma GCC unroll 8
+        for (int k = 0; k < kRows / 4; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(row_columns + 4 * k), rows[k]);
     }
     // As fill_in_by_eights, a row at a time.
     template <int kRows>
@@ -131,18 +137,24 @@ template <int kCount>
     return rows;
 }
 
-// The rows among 0 .. kCount-1 of column holding a non-zero (or NaN), as bits; eight rows at
-// a time (column holds whole vectors of eight).
-template <int kCount>
-[[gnu::target("avx2,fma")]] inline std::uint32_t non_zero_rows_by_eights(const float* column) {
-    std::uint32_t rows = 0;
+// row_columns[r]: the columns among 0 .. kColumns-1 of x where row r holds a non-zero (or
+// NaN), as bits; kRows rows, whole vectors of eight.
+template <int kColumns, int kRows>
+[[gnu::target("avx2,fma")]] inline void non_zero_pattern_by_eights(const float (*x)[kRows], std::uint32_t* row_columns) {
+    __m256i rows[kRows / 8];
 #pragma GCC unroll 4
-    for (int k = 0; k < (kCount + 7) / 8; ++k) {
-        const __m256 v = _mm256_load_ps(column + 8 * k);
-        rows |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_NEQ_UQ)))
-                << (8 * k);
+    for (int k = 0; k < kRows / 8; ++k) rows[k] = _mm256_setzero_si256();
+    for (int c = 0; c < kColumns; ++c) {
+        const __m256i bit = _mm256_set1_epi32(static_cast<int>(std::uint32_t{1} << c));
+#pragma GCC unroll 4
+        for (int k = 0; k < kRows / 8; ++k) {
+            const __m256 v = _mm256_load_ps(x[c] + 8 * k);
+            const __m256i non_zero = _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+            rows[k] = _mm256_or_si256(rows[k], _mm256_and_si256(non_zero, bit));
+        }
     }
-    return rows & ((std::uint32_t{1} << kCount) - 1);
+#pragma GCC unroll 4
+    for (int k = 0; k < kRows / 8; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(row_columns + 8 * k), rows[k]);
 }
 
 // Fill-in: every row that may hold a non-zero in column q (a multiplier) may now hold
@@ -180,9 +192,9 @@ struct Avx2Columns : FourLanes {
         return _mm256_cvtpd_ps(_mm256_fnmadd_pd(_mm256_set1_pd(m), t.v, _mm256_cvtps_pd(_mm_load_ps(x))));
     }
 
-    template <int kCount>
-    [[gnu::target("avx2,fma")]] static std::uint32_t non_zero_rows(const float* column) {
-        return non_zero_rows_by_eights<kCount>(column);
+    template <int kColumns, int kRows>
+    [[gnu::target("avx2,fma")]] static void non_zero_pattern(const float (*x)[kRows], std::uint32_t* row_columns) {
+        non_zero_pattern_by_eights<kColumns, kRows>(x, row_columns);
     }
     template <int kRows>
     [[gnu::target("avx2,fma")]] static void fill_in(std::uint32_t* row_columns, int q, std::uint32_t changing) {
@@ -243,9 +255,9 @@ struct Avx512Columns {
         return _mm256_cvtpd_ps(_mm256_fnmadd_pd(_mm256_set1_pd(m), t.v, _mm256_cvtps_pd(_mm_load_ps(x))));
     }
 
-    template <int kCount>
-    [[gnu::target(TERL_AVX512)]] static std::uint32_t non_zero_rows(const float* column) {
-        return non_zero_rows_by_eights<kCount>(column);
+    template <int kColumns, int kRows>
+    [[gnu::target(TERL_AVX512)]] static void non_zero_pattern(const float (*x)[kRows], std::uint32_t* row_columns) {
+        non_zero_pattern_by_eights<kColumns, kRows>(x, row_columns);
     }
     template <int kRows>
     [[gnu::target(TERL_AVX512)]] static void fill_in(std::uint32_t* row_columns, int q, std::uint32_t changing) {
@@ -315,9 +327,9 @@ struct Avx512WideColumns {
         return {to_floats(_mm512_fnmadd_pd(_mm512_set1_pd(m), t.v, to_doubles(_mm256_load_ps(x))))};
     }
 
-    template <int kCount>
-    [[gnu::target(TERL_AVX512)]] static std::uint32_t non_zero_rows(const float* column) {
-        return non_zero_rows_by_eights<kCount>(column);
+    template <int kColumns, int kRows>
+    [[gnu::target(TERL_AVX512)]] static void non_zero_pattern(const float (*x)[kRows], std::uint32_t* row_columns) {
+        non_zero_pattern_by_eights<kColumns, kRows>(x, row_columns);
     }
     template <int kRows>
     [[gnu::target(TERL_AVX512)]] static void fill_in(std::uint32_t* row_columns, int q, std::uint32_t changing) {

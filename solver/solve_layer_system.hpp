@@ -98,11 +98,7 @@ public:
             for (int k = 0; k < kChunks; ++k) big = Units::track(Units::load(chunk(c, k)), active_[k], big);
             column_big_[c] = big;
         }
-        for (int c = 0; c <= N; ++c) {
-            for (std::uint32_t rows = Units::template non_zero_rows<N>(x_[c]); rows != 0; rows &= rows - 1) {
-                row_columns_[std::countr_zero(rows)] |= std::uint32_t{1} << c;
-            }
-        }
+        Units::template non_zero_pattern<N + 1, kRows>(x_, row_columns_);
     }
 
     // The first half of a step: finds the pivot, interchanges the rows, takes the pivot
@@ -249,7 +245,7 @@ private:
     RowMask active_[kChunks];   // the active rows again, chunk by chunk
     // The columns (the right-hand side as column N) where each row may hold a non-zero, as
     // bits: every non-zero is there, and an entry that has become zero may still be.
-    alignas(32) std::uint32_t row_columns_[kRows] = {};
+    alignas(32) std::uint32_t row_columns_[kRows];
 
     // The step under way.
     int pivot_row_ = 0;
