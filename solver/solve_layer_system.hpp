@@ -148,6 +148,15 @@ public:
     // infinite or NaN.
     bool update() {
         const int pivot_row = pivot_row_;
+        // Local copies: the stores into the columns could alias the members, for all the
+        // compiler knows.
+        RowMask active[kChunks];
+        Multipliers t[kChunks];
+#pragma GCC unroll 8
+        for (int k = 0; k < kChunks; ++k) {
+            active[k] = active_[k];
+            t[k] = t_[k];
+        }
         for (std::uint32_t columns = changing_ & active_columns_; columns != 0; columns &= columns - 1) {
             const int c = std::countr_zero(columns);
             float* const column = x_[c];
@@ -157,9 +166,9 @@ public:
             Floats big;
 #pragma GCC unroll 8
             for (int k = 0; k < kChunks; ++k) {
-                const Floats y = Units::subtract_multiple(column + kLanes * k, t_[k], m);
+                const Floats y = Units::subtract_multiple(column + kLanes * k, t[k], m);
                 Units::store(column + kLanes * k, y);
-                big = k == 0 ? Units::magnitudes(y, active_[k]) : Units::track(y, active_[k], big);
+                big = k == 0 ? Units::magnitudes(y, active[k]) : Units::track(y, active[k], big);
             }
             column[pivot_row] = normalised;
             column_big_[c] = big;
@@ -170,7 +179,7 @@ public:
             const double m = normalised;
 #pragma GCC unroll 8
             for (int k = 0; k < kChunks; ++k) {
-                Units::store(chunk(N, k), Units::subtract_multiple(chunk(N, k), t_[k], m));
+                Units::store(chunk(N, k), Units::subtract_multiple(chunk(N, k), t[k], m));
             }
             x_[N][pivot_row] = normalised;
         }
