@@ -7,11 +7,8 @@
 
 namespace {
 
-constexpr float kSwitchOver = 30.0f;
 constexpr float kPhase = 0.7853981f;      // pi/4
 constexpr float kAmplitude = 0.7978846f;  // sqrt(2/pi)
-constexpr float kTolerance = 1.0E-10f;
-constexpr int kMaxSteps = 90;
 
 }  // namespace
 
@@ -21,7 +18,7 @@ void BESS(const float& x, float& value, const int& order) {
                    StopStatus::BadInput);
     }
 
-    if (x > kSwitchOver) {
+    if (x > kBesselSwitchOver) {
         const float s1 = float(std::sin(double(x) + double(kPhase)));
         const float s2 = float(std::sin(double(x) - double(kPhase)));
         const double root = std::sqrt(double(x));
@@ -36,10 +33,10 @@ void BESS(const float& x, float& value, const int& order) {
 
     // Ascending series in double precision. The stop test compares two terms of the same
     // sign (the one before the newest and the one two places before that).
-    double term[kMaxSteps + 1];
+    double term[kBesselMaxSteps + 1];
     term[0] = order == 0 ? 1.0 : double(x) / 2.0;
     double sum = term[0];
-    for (int i = 1; i <= kMaxSteps; ++i) {
+    for (int i = 1; i <= kBesselMaxSteps; ++i) {
         double ratio;
         if (order == 0) {
             const double h = double(x) / (2.0 * i);
@@ -51,7 +48,7 @@ void BESS(const float& x, float& value, const int& order) {
         sum += term[i];
         if (i >= 3) {
             const float d = float(std::fabs(term[i - 1] - term[i - 3]));
-            if (d <= kTolerance) break;
+            if (d <= kBesselTolerance) break;
         }
     }
     value = float(sum);

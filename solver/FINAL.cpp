@@ -141,22 +141,33 @@ int pass_points(const Refined& fine, float zeta, const GaussTable& XG, const Gau
     return count;
 }
 
-// The quadrature points of both passes, and the two merged.
+// rho m, the argument of the Bessel functions of the offset.
+float rho_times(float rho, float m) { return float(double(rho) * double(m)); }
+
+// The quadrature points of both passes, the two merged, and rho times those of one pass.
 float points1[kPassPoints];
 float points2[kPassPoints];
 float both_passes[2 * kPassPoints];
+float rho_points[kPassPoints];
 
-// Has the memory compute the layer constants at every quadrature point of both passes at
-// once, before the first. Merged in increasing order (each pass meets its points in
-// increasing order) and each once (on the axis the passes meet the same points), the
-// points of the two passes and of neighbouring intervals lie closer together, and more of
-// them take the same pivots and go eight at a time.
-void remember_passes(const Refined& first, const Refined& second, float zeta, const GaussTable& XG,
-                     const GaussCounts& NG) {
+// Has the memory compute, before the first pass, everything both passes will take from it:
+// the layer constants at every quadrature point, J1(m), J0(rho m) for pass 1 and J1(rho m)
+// for pass 2. Merged in increasing order (each pass meets its points in increasing order)
+// and each once (on the axis the passes meet the same points), the points of the two passes
+// and of neighbouring intervals lie closer together, and more of them take the same pivots
+// and go eight at a time.
+void remember_passes(const Refined& first, const Refined& second, float zeta, float rho,
+                     const GaussTable& XG, const GaussCounts& NG) {
     const int n1 = pass_points(first, zeta, XG, NG, points1);
     const int n2 = pass_points(second, zeta, XG, NG, points2);
     const float* end = std::set_union(points1, points1 + n1, points2, points2 + n2, both_passes);
-    remember_layer_constants(both_passes, int(end - both_passes));
+    const int n = int(end - both_passes);
+    remember_layer_constants(both_passes, n);
+    remember_bessel_values(both_passes, n, 1);
+    for (int k = 0; k < n1; ++k) rho_points[k] = rho_times(rho, points1[k]);
+    remember_bessel_values(rho_points, n1, 0);
+    for (int k = 0; k < n2; ++k) rho_points[k] = rho_times(rho, points2[k]);
+    remember_bessel_values(rho_points, n2, 1);
 }
 
 // Adds to each integral its Gauss-Legendre sums over the intervals of one refined list,
@@ -229,7 +240,7 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
     const auto node_at = [&](float m) -> Node {
         const Constants k = constants_at(m);
         const float x = float(double(m) * double(zeta));
-        return {m, x, k.a, k.b, k.c, k.d, exponentials(x), float(double(rho) * double(m))};
+        return {m, x, k.a, k.b, k.c, k.d, exponentials(x), rho_times(rho, m)};
     };
 
     // The refined lists depend on rho alone; the fast form keeps those of the last offset.
@@ -256,7 +267,7 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
         D(i) = 0.0f;
     }
 
-    if constexpr (kRememberValues) remember_passes(fine1, fine2, zeta, XG, NG);
+    if constexpr (kRememberValues) remember_passes(fine1, fine2, zeta, rho, XG, NG);
 
     // Pass 1: the kernels with J0(rho m) J1(m): I1 to I4.
     float pass1[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -5,6 +5,7 @@
 
 #include "BESS.hpp"
 #include "fast_ABCD.hpp"
+#include "fast_BESS.hpp"
 
 namespace {
 
@@ -225,19 +226,65 @@ void remember_layer_constants(const float* m, int count) {
     compute_constants(pending, n_pending, true);
 }
 
-float bessel_at(const float& x, const int& order) {
+namespace {
+
+// The remembered entry for (x, order), or a new one (without its value) with added set.
+BesselEntry& bessel_entry(float x, int order, bool& added) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
     const std::uint32_t key = BesselEntry::key_of(bits, order);
     const auto same = [bits, order](const BesselEntry& entry) {
         return entry.x_bits == bits && entry.order == order;
     };
     std::uint32_t place = 0;
-    if (BesselEntry* found = bessel_memory.find(key, same, place)) return found->value;
+    added = false;
+    if (BesselEntry* found = bessel_memory.find(key, same, place)) return *found;
     BesselEntry& entry = bessel_memory.add(place, key, same);
     entry.x_bits = bits;
     entry.order = order;
-    BESS(x, entry.value, order);
+    added = true;
+    return entry;
+}
+
+// Computes the values of the entries, eight at a time (the last eight padded with the last).
+void compute_bessel_values(BesselEntry* const* pending, int n_pending, int order) {
+    for (int i = 0; i < n_pending; i += kBesselLanes) {
+        float x[kBesselLanes];
+        float value[kBesselLanes];
+        for (int k = 0; k < kBesselLanes; ++k) {
+            x[k] = std::bit_cast<float>(pending[i + k < n_pending ? i + k : n_pending - 1]->x_bits);
+        }
+        fast_BESS_eight(x, value, order);
+        for (int k = 0; k < kBesselLanes && i + k < n_pending; ++k) pending[i + k]->value = value[k];
+    }
+}
+
+}  // namespace
+
+float bessel_at(const float& x, const int& order) {
+    bool added;
+    BesselEntry& entry = bessel_entry(x, order, added);
+    if (added) BESS(x, entry.value, order);
     return entry.value;
+}
+
+void remember_bessel_values(const float* x, int count, int order) {
+    // Room for all of them first, as for the layer constants.
+    if (count > int(kPoolSize)) count = int(kPoolSize);
+    if (bessel_memory.used + std::uint32_t(count) > kPoolSize) bessel_memory.clear();
+    constexpr int kWindow = 64;
+    BesselEntry* pending[kWindow];
+    int n_pending = 0;
+    for (int i = 0; i < count; ++i) {
+        bool added;
+        BesselEntry& entry = bessel_entry(x[i], order, added);
+        if (!added) continue;  // also a repeat
+        pending[n_pending++] = &entry;
+        if (n_pending == kWindow) {
+            compute_bessel_values(pending, n_pending, order);
+            n_pending = 0;
+        }
+    }
+    compute_bessel_values(pending, n_pending, order);
 }
 
 int layer_constants_remembered() { return int(constants_memory.used); }

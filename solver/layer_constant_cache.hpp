@@ -37,6 +37,11 @@ void remember_layer_constants(const float* m, int count);
 // J0(x) (order 0) or J1(x) (order 1), as BESS gives it, computed when not remembered.
 float bessel_at(const float& x, const int& order);
 
+// Computes and remembers J0 or J1 at those of x[0 .. count-1] not remembered yet, eight at a
+// time, so that bessel_at then finds them all (all but those past the capacity of the
+// memory, which are computed when asked for).
+void remember_bessel_values(const float* x, int count, int order);
+
 // How many layer constants and Bessel values are remembered now.
 int layer_constants_remembered();
 int bessel_values_remembered();
