@@ -157,7 +157,9 @@ public:
             active[k] = active_[k];
             t[k] = t_[k];
         }
-        for (std::uint32_t columns = changing_ & active_columns_; columns != 0; columns &= columns - 1) {
+        Floats top = Units::zero();
+        updated_ = changing_ & active_columns_;
+        for (std::uint32_t columns = updated_; columns != 0; columns &= columns - 1) {
             const int c = std::countr_zero(columns);
             float* const column = x_[c];
             float normalised;
@@ -172,7 +174,9 @@ public:
             }
             column[pivot_row] = normalised;
             column_big_[c] = big;
+            top = Units::maximum(big, top);
         }
+        updated_top_ = top;
         if ((changing_ & kRightHandSide) != 0) {
             float normalised;
             if (!normalise(x_[N][pivot_row], normalised)) return false;
@@ -214,10 +218,11 @@ private:
     // replaces the best so far). Returns false when no magnitude is above zero or the
     // largest is infinite.
     bool find_pivot(int& p, int& q) const {
-        // Two running maxima, so that the chain of comparisons is half as long.
-        Floats top0 = Units::zero();
+        // The columns the last update changed have their largest magnitudes together already;
+        // the others, in two running maxima, so that the chain of comparisons is half as long.
+        Floats top0 = updated_top_;
         Floats top1 = Units::zero();
-        for (std::uint32_t columns = active_columns_; columns != 0;) {
+        for (std::uint32_t columns = active_columns_ & ~updated_; columns != 0;) {
             top0 = Units::maximum(column_big_[std::countr_zero(columns)], top0);
             columns &= columns - 1;
             if (columns == 0) break;
@@ -262,6 +267,11 @@ private:
     double reciprocal_ = 0.0;  // 1 / pivot_ in double
     Multipliers t_[kChunks];
     std::uint32_t changing_ = 0;  // columns whose pivot-row entry may be non-zero, active or the last
+
+    // The last update: the active columns it changed, and their largest magnitudes, lane by
+    // lane.
+    std::uint32_t updated_ = 0;
+    Floats updated_top_ = Units::zero();
 };
 
 template <int N, typename Units>
