@@ -62,10 +62,12 @@ inline constexpr double kShortcutHighest = 0x1p127;
 // The quotient goes into quotient; returns whether it is finite (always so where the
 // shortcut applies).
 inline bool quotient_as_float(float entry, double pivot, double reciprocal, float& quotient) {
-    const double product = double(entry) * reciprocal;
-    const double size = std::fabs(product);
-    if (size >= kShortcutLowest && size <= kShortcutHighest) {
-        quotient = float(product);
+    const float product = float(double(entry) * reciprocal);
+    // The product's binary exponent from -125 to 126 (biased 2 to 253), read off its bits:
+    // inside the shortcut's range. A zero entry gives the same zero either way.
+    const std::uint32_t exponent = std::bit_cast<std::uint32_t>(product) >> 23 & 0xffu;
+    if (exponent - 2u < 252u || entry == 0.0f) {
+        quotient = product;
         return true;
     }
     // Kept a double division: rounded to float it equals a float division, which a compiler
