@@ -144,11 +144,11 @@ int pass_points(const Refined& fine, float zeta, const GaussTable& XG, const Gau
 // rho m, the argument of the Bessel functions of the offset.
 float rho_times(float rho, float m) { return float(double(rho) * double(m)); }
 
-// The quadrature points of both passes, the two merged, and rho times those of one pass.
+// The quadrature points of both passes (then rho times them), and the two merged. Every page
+// of memory touched costs a fault the first time, so there are no more arrays than that.
 float points1[kPassPoints];
 float points2[kPassPoints];
 float both_passes[2 * kPassPoints];
-float rho_points[kPassPoints];
 
 // Has the memory compute, before the first pass, everything both passes will take from it:
 // the layer constants at every quadrature point, J1(m), J0(rho m) for pass 1 and J1(rho m)
@@ -164,10 +164,10 @@ void remember_passes(const Refined& first, const Refined& second, float zeta, fl
     const int n = int(end - both_passes);
     remember_layer_constants(both_passes, n);
     remember_bessel_values(both_passes, n, 1);
-    for (int k = 0; k < n1; ++k) rho_points[k] = rho_times(rho, points1[k]);
-    remember_bessel_values(rho_points, n1, 0);
-    for (int k = 0; k < n2; ++k) rho_points[k] = rho_times(rho, points2[k]);
-    remember_bessel_values(rho_points, n2, 1);
+    for (int k = 0; k < n1; ++k) points1[k] = rho_times(rho, points1[k]);
+    remember_bessel_values(points1, n1, 0);
+    for (int k = 0; k < n2; ++k) points2[k] = rho_times(rho, points2[k]);
+    remember_bessel_values(points2, n2, 1);
 }
 
 // Adds to each integral its Gauss-Legendre sums over the intervals of one refined list,
