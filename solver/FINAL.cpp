@@ -1,6 +1,5 @@
 #include "FINAL.hpp"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -150,18 +149,37 @@ float points1[kPassPoints];
 float points2[kPassPoints];
 float both_passes[2 * kPassPoints];
 
+// The points of two lists into out, in increasing order where both are, a value at the head
+// of both taken once (on the axis the passes meet the same points); returns how many. Lists
+// in any other order, or with NaN, come out interleaved, nothing lost.
+int merge_points(const float* a, int na, const float* b, int nb, float* out) {
+    int i = 0;
+    int j = 0;
+    int n = 0;
+    while (i < na && j < nb) {
+        if (b[j] < a[i]) {
+            out[n++] = b[j++];
+            continue;
+        }
+        if (a[i] == b[j]) ++j;
+        out[n++] = a[i++];
+    }
+    while (i < na) out[n++] = a[i++];
+    while (j < nb) out[n++] = b[j++];
+    return n;
+}
+
 // Has the memory compute, before the first pass, everything both passes will take from it:
 // the layer constants at every quadrature point, J1(m), J0(rho m) for pass 1 and J1(rho m)
-// for pass 2. Merged in increasing order (each pass meets its points in increasing order)
-// and each once (on the axis the passes meet the same points), the points of the two passes
-// and of neighbouring intervals lie closer together, and more of them take the same pivots
-// and go eight at a time.
+// for pass 2. Merged in increasing order (each pass meets its points in increasing order,
+// with the usual quadrature table), the points of the two passes and of neighbouring
+// intervals lie closer together, and more of them take the same pivots and go eight at a
+// time.
 void remember_passes(const Refined& first, const Refined& second, float zeta, float rho,
                      const GaussTable& XG, const GaussCounts& NG) {
     const int n1 = pass_points(first, zeta, XG, NG, points1);
     const int n2 = pass_points(second, zeta, XG, NG, points2);
-    const float* end = std::set_union(points1, points1 + n1, points2, points2 + n2, both_passes);
-    const int n = int(end - both_passes);
+    const int n = merge_points(points1, n1, points2, n2, both_passes);
     remember_layer_constants(both_passes, n);
     remember_bessel_values(both_passes, n, 1);
     for (int k = 0; k < n1; ++k) points1[k] = rho_times(rho, points1[k]);

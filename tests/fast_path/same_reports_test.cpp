@@ -38,12 +38,15 @@ struct Output {
     std::string console;
 };
 
-// Runs one program on a deck in a fresh folder with the shipped quadrature table.
-Output run(const char* program, const std::string& deck) {
+std::string shipped_gauss_table() { return file_text(fs::path(TERL_SOURCE_DIR) / "examples/gauss.qua"); }
+
+// Runs one program on a deck in a fresh folder with a quadrature table (the shipped one
+// unless given).
+Output run(const char* program, const std::string& deck, const std::string& gauss = shipped_gauss_table()) {
     std::string pattern = (fs::temp_directory_path() / "terl-same-XXXXXX").string();
     const fs::path folder = mkdtemp(pattern.data());
     std::ofstream(folder / "TERLOMA.in", std::ios::binary) << deck;
-    fs::copy_file(fs::path(TERL_SOURCE_DIR) / "examples/gauss.qua", folder / "gauss.qua");
+    std::ofstream(folder / "gauss.qua", std::ios::binary) << gauss;
     const std::string command = "cd '" + folder.string() + "' && '" + program +
                                 "' > console 2> errors < /dev/null";
     const int status = std::system(command.c_str());
@@ -53,9 +56,10 @@ Output run(const char* program, const std::string& deck) {
     return out;
 }
 
-void expect_same_output(const std::string& deck, const std::string& what) {
-    const Output fast = run(TERLFILE_PROGRAM, deck);
-    const Output reference = run(TERLFILE_REFERENCE_PROGRAM, deck);
+void expect_same_output(const std::string& deck, const std::string& what,
+                        const std::string& gauss = shipped_gauss_table()) {
+    const Output fast = run(TERLFILE_PROGRAM, deck, gauss);
+    const Output reference = run(TERLFILE_REFERENCE_PROGRAM, deck, gauss);
     EXPECT_EQ(fast.status, reference.status) << what;
     EXPECT_EQ(fast.report, reference.report) << what << "\n" << deck;
     EXPECT_EQ(fast.console, reference.console) << what << "\n" << deck;
@@ -141,5 +145,36 @@ TEST(SameReports, RandomDecks) {
         const Output fast = run(TERLFILE_PROGRAM, deck);
         ASSERT_EQ(fast.status, 0) << deck;  // the comparison is only worth something on runs
         expect_same_output(deck, "random deck " + std::to_string(i));
+    }
+}
+
+// A quadrature table with its abscissae the other way round (positive first, each set's
+// nodes then decreasing): the quadrature points of an evaluation no longer come in
+// increasing order, and none of them may be lost on the way.
+TEST(SameReports, QuadratureTableTheOtherWayRound) {
+    std::string gauss;
+    std::istringstream lines(shipped_gauss_table());
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        double x = 0.0;
+        std::string weight;
+        if (fields >> x >> weight) {
+            std::ostringstream flipped;
+            flipped.precision(15);
+            flipped << " " << -x << "  " << weight;
+            line = flipped.str();
+        }
+        gauss += line + "\n";
+    }
+    ASSERT_NE(gauss, shipped_gauss_table());
+    std::mt19937 gen(1216);
+    for (int i = 0; i < 4; ++i) {
+        const std::string deck = random_deck(gen);
+        ASSERT_EQ(run(TERLFILE_PROGRAM, deck, gauss).status, 0) << deck;
+        expect_same_output(deck, "random deck " + std::to_string(i), gauss);
+    }
+    for (const char* example : {"five-layer", "three-layer-dual"}) {
+        expect_same_output(file_text(fs::path(TERL_SOURCE_DIR) / "examples" / example / "TERLOMA.in"), example,
+                           gauss);
     }
 }
