@@ -175,10 +175,29 @@ int merge_points(const float* a, int na, const float* b, int nb, float* out) {
 // with the usual quadrature table), the points of the two passes and of neighbouring
 // intervals lie closer together, and more of them take the same pivots and go eight at a
 // time.
+//
+// The last call's offset and the number of points of each pass are kept: a point at the same
+// offset as the last one meets the first of the same points, and when the last call
+// remembered all of those and the memory has not started again empty since, there is nothing
+// to do (looking everything up once more would make such a call half as long again).
+struct RememberedPasses {
+    bool known = false;
+    std::uint32_t rho_bits = 0;
+    int n1 = 0;
+    int n2 = 0;
+    std::uint64_t clears = 0;  // memory_clears() then
+};
+RememberedPasses last_remembered;
+
 void remember_passes(const Refined& first, const Refined& second, float zeta, float rho,
                      const GaussTable& XG, const GaussCounts& NG) {
     const int n1 = pass_points(first, zeta, XG, NG, points1);
     const int n2 = pass_points(second, zeta, XG, NG, points2);
+    RememberedPasses& last = last_remembered;
+    const std::uint32_t rho_bits = std::bit_cast<std::uint32_t>(rho);
+    const std::uint64_t clears = memory_clears();
+    const bool same_offset = last.known && last.rho_bits == rho_bits && last.clears == clears;
+    if (same_offset && n1 <= last.n1 && n2 <= last.n2) return;
     const int n = merge_points(points1, n1, points2, n2, both_passes);
     remember_layer_constants(both_passes, n);
     remember_bessel_values(both_passes, n, 1);
@@ -186,6 +205,14 @@ void remember_passes(const Refined& first, const Refined& second, float zeta, fl
     remember_bessel_values(points1, n1, 0);
     for (int k = 0; k < n2; ++k) points2[k] = rho_times(rho, points2[k]);
     remember_bessel_values(points2, n2, 1);
+    if (memory_clears() != clears) {  // some of it may be gone again
+        last.known = false;
+    } else if (same_offset) {  // what the last call remembered is there too
+        last.n1 = n1 > last.n1 ? n1 : last.n1;
+        last.n2 = n2 > last.n2 ? n2 : last.n2;
+    } else {
+        last = {true, rho_bits, n1, n2, clears};
+    }
 }
 
 // Adds to each integral its Gauss-Legendre sums over the intervals of one refined list,

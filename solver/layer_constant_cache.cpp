@@ -31,10 +31,13 @@ struct Memory {
 
     std::uint32_t places() const { return std::uint32_t{1} << bits; }
 
+    std::uint64_t clears = 0;  // how many times it has started again empty
+
     // Keeps the places in use: their pages are there already.
     void clear() {
         std::memset(index, 0, places() * sizeof index[0]);
         used = 0;
+        ++clears;
     }
 
     // The first place to look for key: Fibonacci hashing spreads neighbouring floats.
@@ -286,6 +289,8 @@ void remember_bessel_values(const float* x, int count, int order) {
     }
     compute_bessel_values(pending, n_pending, order);
 }
+
+std::uint64_t memory_clears() { return constants_memory.clears + bessel_memory.clears; }
 
 int layer_constants_remembered() { return int(constants_memory.used); }
 

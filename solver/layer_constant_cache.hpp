@@ -42,6 +42,11 @@ float bessel_at(const float& x, const int& order);
 // memory, which are computed when asked for).
 void remember_bessel_values(const float* x, int count, int order);
 
+// How many times the memory of layer constants or that of Bessel values has started again
+// empty (for a new layer table, when full, or told to forget): anything remembered before
+// may be gone since.
+std::uint64_t memory_clears();
+
 // How many layer constants and Bessel values are remembered now.
 int layer_constants_remembered();
 int bessel_values_remembered();
