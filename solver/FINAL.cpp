@@ -98,19 +98,33 @@ bool all_finite(const double (&kernel)[N]) {
     return true;
 }
 
+// Interval k of a refined list: its half-width, its midpoint and its Gauss set.
+struct Interval {
+    float half;
+    float mid;
+    int g;
+};
+
+Interval interval(const Refined& fine, int k) {
+    const float lower = fine(k);
+    const float upper = fine(k + 1);
+    return {float((double(upper) - double(lower)) * 0.5), float((double(lower) + double(upper)) * 0.5),
+            gauss_set(k)};
+}
+
+// Quadrature point j of an interval.
+float node_of(const Interval& in, const GaussTable& XG, int j) {
+    return float(double(in.half) * double(XG(j, in.g)) + double(in.mid));
+}
+
 // The quadrature points of interval k of a refined list into nodes; returns how many there
 // are, and the interval's half-width in half.
 int interval_nodes(const Refined& fine, int k, const GaussTable& XG, const GaussCounts& NG,
                    float (&nodes)[kGaussNodes], float& half) {
-    const float lower = fine(k);
-    const float upper = fine(k + 1);
-    half = float((double(upper) - double(lower)) * 0.5);
-    const float mid = float((double(lower) + double(upper)) * 0.5);
-    const int g = gauss_set(k);
-    for (int node = 1; node <= NG(g); ++node) {
-        nodes[node - 1] = float(double(half) * double(XG(node, g)) + double(mid));
-    }
-    return NG(g);
+    const Interval in = interval(fine, k);
+    half = in.half;
+    for (int node = 1; node <= NG(in.g); ++node) nodes[node - 1] = node_of(in, XG, node);
+    return NG(in.g);
 }
 
 // The truncation rule: whether a pass ends after an interval whose last quadrature point is
@@ -135,6 +149,22 @@ int pass_points(const Refined& fine, float zeta, const GaussTable& XG, const Gau
         const int n = interval_nodes(fine, k, XG, NG, nodes, half);
         for (int node = 0; node < n; ++node) points[count++] = nodes[node];
         if (n > 0) m = nodes[n - 1];
+        if (pass_ends(zeta, m)) break;
+    }
+    return count;
+}
+
+// How many quadrature points pass_points gives, from the last point of each interval alone.
+int pass_length(const Refined& fine, float zeta, const GaussTable& XG, const GaussCounts& NG) {
+    int count = 0;
+    float m = 0.0f;
+    for (int k = 1; k <= kIntervals; ++k) {
+        const Interval in = interval(fine, k);
+        const int n = NG(in.g);
+        if (n > 0) {
+            count += n;
+            m = node_of(in, XG, n);
+        }
         if (pass_ends(zeta, m)) break;
     }
     return count;
@@ -191,13 +221,15 @@ RememberedPasses last_remembered;
 
 void remember_passes(const Refined& first, const Refined& second, float zeta, float rho,
                      const GaussTable& XG, const GaussCounts& NG) {
-    const int n1 = pass_points(first, zeta, XG, NG, points1);
-    const int n2 = pass_points(second, zeta, XG, NG, points2);
+    const int n1 = pass_length(first, zeta, XG, NG);
+    const int n2 = pass_length(second, zeta, XG, NG);
     RememberedPasses& last = last_remembered;
     const std::uint32_t rho_bits = std::bit_cast<std::uint32_t>(rho);
     const std::uint64_t clears = memory_clears();
     const bool same_offset = last.known && last.rho_bits == rho_bits && last.clears == clears;
     if (same_offset && n1 <= last.n1 && n2 <= last.n2) return;
+    pass_points(first, zeta, XG, NG, points1);
+    pass_points(second, zeta, XG, NG, points2);
     const int n = merge_points(points1, n1, points2, n2, both_passes);
     remember_layer_constants(both_passes, n);
     remember_bessel_values(both_passes, n, 1);
