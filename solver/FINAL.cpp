@@ -134,27 +134,10 @@ bool pass_ends(float zeta, float m) {
     return m >= kSurfaceLimit && zeta <= kNearSurface;
 }
 
-// Every quadrature point of a pass into points, in the order the pass meets them; returns
-// how many. The truncation rule depends on the points alone, so they are known before the
-// pass.
 constexpr int kPassPoints = kIntervals * kGaussNodes;
 
-int pass_points(const Refined& fine, float zeta, const GaussTable& XG, const GaussCounts& NG,
-                float (&points)[kPassPoints]) {
-    int count = 0;
-    float m = 0.0f;
-    for (int k = 1; k <= kIntervals; ++k) {
-        float nodes[kGaussNodes];
-        float half;
-        const int n = interval_nodes(fine, k, XG, NG, nodes, half);
-        for (int node = 0; node < n; ++node) points[count++] = nodes[node];
-        if (n > 0) m = nodes[n - 1];
-        if (pass_ends(zeta, m)) break;
-    }
-    return count;
-}
-
-// How many quadrature points pass_points gives, from the last point of each interval alone.
+// How many quadrature points a pass meets: the truncation rule depends on the points alone
+// (the last of each interval), so this is known before the pass.
 int pass_length(const Refined& fine, float zeta, const GaussTable& XG, const GaussCounts& NG) {
     int count = 0;
     float m = 0.0f;
@@ -168,6 +151,19 @@ int pass_length(const Refined& fine, float zeta, const GaussTable& XG, const Gau
         if (pass_ends(zeta, m)) break;
     }
     return count;
+}
+
+// The first count quadrature points of a pass (count from pass_length), in the order the pass
+// meets them, into points.
+void pass_points(const Refined& fine, const GaussTable& XG, const GaussCounts& NG, int count,
+                 float (&points)[kPassPoints]) {
+    int filled = 0;
+    for (int k = 1; k <= kIntervals && filled < count; ++k) {
+        float nodes[kGaussNodes];
+        float half;
+        const int n = interval_nodes(fine, k, XG, NG, nodes, half);
+        for (int node = 0; node < n; ++node) points[filled++] = nodes[node];
+    }
 }
 
 // rho m, the argument of the Bessel functions of the offset.
@@ -228,8 +224,8 @@ void remember_passes(const Refined& first, const Refined& second, float zeta, fl
     const std::uint64_t clears = memory_clears();
     const bool same_offset = last.known && last.rho_bits == rho_bits && last.clears == clears;
     if (same_offset && n1 <= last.n1 && n2 <= last.n2) return;
-    pass_points(first, zeta, XG, NG, points1);
-    pass_points(second, zeta, XG, NG, points2);
+    pass_points(first, XG, NG, n1, points1);
+    pass_points(second, XG, NG, n2, points2);
     const int n = merge_points(points1, n1, points2, n2, both_passes);
     remember_layer_constants(both_passes, n);
     remember_bessel_values(both_passes, n, 1);

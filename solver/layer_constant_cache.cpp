@@ -28,10 +28,9 @@ struct Memory {
     Entry pool[kPoolSize];
     int bits = kFewestIndexBits;  // the places in use: the first 2^bits
     std::uint32_t used = 0;
+    std::uint64_t clears = 0;  // how many times it has started again empty
 
     std::uint32_t places() const { return std::uint32_t{1} << bits; }
-
-    std::uint64_t clears = 0;  // how many times it has started again empty
 
     // Keeps the places in use: their pages are there already.
     void clear() {
@@ -76,6 +75,15 @@ struct Memory {
         }
         index[place] = static_cast<std::uint16_t>(++used);
         return pool[used - 1];
+    }
+
+    // The entry for key, or a new one for the caller to fill, with added set.
+    template <typename Same>
+    Entry& find_or_add(std::uint32_t key, Same same, bool& added) {
+        std::uint32_t place = 0;
+        Entry* const found = find(key, same, place);
+        added = found == nullptr;
+        return added ? add(place, key, same) : *found;
     }
 };
 
@@ -138,15 +146,26 @@ void use_layer_table(const int& NL, const LayerTable& E, const LayerTable& PR,
     constants_memory.clear();
 }
 
-const LayerConstantsAtM& layer_constants_at(const float& m) {
+namespace {
+
+// The remembered entry for m, or a new one (without its constants) with added set.
+ConstantsEntry& constants_entry(float m, bool& added) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(m);
     const auto same = [bits](const ConstantsEntry& entry) { return entry.m_bits == bits; };
-    std::uint32_t place = 0;
-    if (ConstantsEntry* found = constants_memory.find(bits, same, place)) return found->constants;
-    ConstantsEntry& entry = constants_memory.add(place, bits, same);
-    entry.m_bits = bits;
-    fast_ABCD(m, key_pr, key_e, current.nl, key_h, current.radius, entry.constants,
-              current.bond);
+    ConstantsEntry& entry = constants_memory.find_or_add(bits, same, added);
+    if (added) entry.m_bits = bits;
+    return entry;
+}
+
+}  // namespace
+
+const LayerConstantsAtM& layer_constants_at(const float& m) {
+    bool added;
+    ConstantsEntry& entry = constants_entry(m, added);
+    if (added) {
+        fast_ABCD(m, key_pr, key_e, current.nl, key_h, current.radius, entry.constants,
+                  current.bond);
+    }
     return entry.constants;
 }
 
@@ -213,12 +232,9 @@ void remember_layer_constants(const float* m, int count) {
     ConstantsEntry* pending[kWindow];
     int n_pending = 0;
     for (int i = 0; i < count; ++i) {
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(m[i]);
-        const auto same = [bits](const ConstantsEntry& entry) { return entry.m_bits == bits; };
-        std::uint32_t place = 0;
-        if (constants_memory.find(bits, same, place) != nullptr) continue;  // also a repeat
-        ConstantsEntry& entry = constants_memory.add(place, bits, same);
-        entry.m_bits = bits;
+        bool added;
+        ConstantsEntry& entry = constants_entry(m[i], added);
+        if (!added) continue;  // also a repeat
         pending[n_pending++] = &entry;
         if (n_pending == kWindow) {
             const int done = compute_constants(pending, n_pending, false);
@@ -238,13 +254,11 @@ BesselEntry& bessel_entry(float x, int order, bool& added) {
     const auto same = [bits, order](const BesselEntry& entry) {
         return entry.x_bits == bits && entry.order == order;
     };
-    std::uint32_t place = 0;
-    added = false;
-    if (BesselEntry* found = bessel_memory.find(key, same, place)) return *found;
-    BesselEntry& entry = bessel_memory.add(place, key, same);
-    entry.x_bits = bits;
-    entry.order = order;
-    added = true;
+    BesselEntry& entry = bessel_memory.find_or_add(key, same, added);
+    if (added) {
+        entry.x_bits = bits;
+        entry.order = order;
+    }
     return entry;
 }
 
