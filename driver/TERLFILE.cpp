@@ -14,6 +14,7 @@
 #include "output_units.hpp"
 #include "point_geometry.hpp"
 #include "report_records.hpp"
+#include "sound_rows.hpp"
 
 void TERLFILE() {
     // Tables of the run, zero at start, owned here for the whole run.
@@ -76,29 +77,34 @@ void TERLFILE() {
     const int NEVAL = single ? NP : dual ? 2 * NP : 0;
 
     // 9. Every point under the first wheel, then (dual) under the second; an interface point
-    // once more in the layer below.
+    // once more in the layer below. All are evaluated before any is shown, so that the rows
+    // the single-precision evaluation cannot be trusted for are replaced first.
+    std::vector<Evaluation> evaluations;
     for (int i = 1; i <= NEVAL; ++i) {
-        if (i <= NP) {
-            Z = ZLIST(i);
-            R = RLIST(i);
-        } else {
-            const int p = i - NP;
-            Z = ZLIST(p);
-            R = std::fabs(RLIST(p) - kWheelSpacing);
-        }
-        write_console_record(progress_record(Z, R));
+        const int point = i <= NP ? i : i - NP;
+        const int wheel = i <= NP ? 1 : 2;
+        Z = ZLIST(point);
+        R = wheel == 1 ? RLIST(point) : std::fabs(RLIST(point) - kWheelSpacing);
         bool found = false;
         bool on_interface = false;
         find_layer(Z, NL, H, LAY, found, on_interface);
-        IROW = IROW + 1;
-        FINAL(Z, R, LAY, NL, E, PR, H, RADIUS, Q, XG, WG, NG, BOND, IROW, RES);
-        KIND(IROW) = 1;
+        evaluations.push_back({point, wheel, Z, R, LAY, 1,
+                               final_row(Z, R, LAY, NL, E, PR, H, RADIUS, Q, XG, WG, NG, BOND)});
         if (on_interface) {
             LAY = LAY + 1;
-            IROW = IROW + 1;
-            FINAL(Z, R, LAY, NL, E, PR, H, RADIUS, Q, XG, WG, NG, BOND, IROW, RES);
-            KIND(IROW) = 2;
+            evaluations.push_back({point, wheel, Z, R, LAY, 2,
+                                   final_row(Z, R, LAY, NL, E, PR, H, RADIUS, Q, XG, WG, NG, BOND)});
         }
+    }
+    replace_unsound_rows(evaluations, NL, E, PR, H, RADIUS, Q);
+
+    // The progress line of each evaluation, FINAL's five lines for each row, and the rows.
+    for (const Evaluation& ev : evaluations) {
+        if (ev.kind == 1) write_console_record(progress_record(ev.Z, ev.R));
+        write_final_lines(ev.row);
+        IROW = IROW + 1;
+        for (int k = 1; k <= kResultColumns; ++k) RES(IROW, k) = ev.row[k - 1];
+        KIND(IROW) = ev.kind;
     }
 
     // 10. Dual wheel: row m + i belongs to the same point and layer as row i; the responses

@@ -273,10 +273,10 @@ void integrate(const Refined& fine, float zeta, const GaussTable& XG, const Gaus
 
 }  // namespace
 
-void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const LayerTable& E,
-           const LayerTable& PR, const LayerTable& H, const float& RADIUS, const float& Q,
-           const GaussTable& XG, const GaussTable& WG, const GaussCounts& NG, const int& BOND,
-           const int& IROW, ResultTable& RES) {
+ResultRow final_row(const float& Z, const float& R, const int& LAY, const int& NL,
+                    const LayerTable& E, const LayerTable& PR, const LayerTable& H,
+                    const float& RADIUS, const float& Q, const GaussTable& XG,
+                    const GaussTable& WG, const GaussCounts& NG, const int& BOND) {
     // Subscript limits that must stop the run before anything is written.
     if (LAY < 1 || LAY > kSolverLayers) bounds_error_stop(A.name(), LAY, 1, kSolverLayers);
     for (int g = 1; g <= kUsedGaussSets; ++g) {
@@ -395,13 +395,18 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
     const float ep_t = float((st - nu * sz - nu * sr) / e);
     const float ep_r = float((sr - nu * st - nu * sz) / e);
 
+    return {Z, R, sigma_z, sigma_t, sigma_r, tao_rz, disp_z, ep_z, ep_t, ep_r};
+}
+
+
+void write_final_lines(const ResultRow& row) {
     // The five console lines built in one buffer and written once: through printf they took
     // about a tenth of a cheap call.
     constexpr int kLabel = 15, kField = 15, kLine = kLabel + kField + 1;
     static constexpr char kLabels[5][kLabel + 1] = {" Sigma Z value=", " Sigma T value=",
                                                     " Sigma R value=", " Disp  Z value=",
                                                     " Tao  RZ value="};
-    const float shown[5] = {sigma_z, sigma_t, sigma_r, disp_z, tao_rz};
+    const float shown[5] = {row[2], row[3], row[4], row[6], row[5]};
     char console[5 * kLine];
     for (int k = 0; k < 5; ++k) {
         char* line = console + k * kLine;
@@ -410,15 +415,13 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
         line[kLine - 1] = '\n';
     }
     std::fwrite(console, 1, sizeof console, stdout);
+}
 
-    RES(IROW, 1) = Z;
-    RES(IROW, 2) = R;
-    RES(IROW, 3) = sigma_z;
-    RES(IROW, 4) = sigma_t;
-    RES(IROW, 5) = sigma_r;
-    RES(IROW, 6) = tao_rz;
-    RES(IROW, 7) = disp_z;
-    RES(IROW, 8) = ep_z;
-    RES(IROW, 9) = ep_t;
-    RES(IROW, 10) = ep_r;
+void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const LayerTable& E,
+           const LayerTable& PR, const LayerTable& H, const float& RADIUS, const float& Q,
+           const GaussTable& XG, const GaussTable& WG, const GaussCounts& NG, const int& BOND,
+           const int& IROW, ResultTable& RES) {
+    const ResultRow row = final_row(Z, R, LAY, NL, E, PR, H, RADIUS, Q, XG, WG, NG, BOND);
+    write_final_lines(row);
+    for (int k = 1; k <= kResultColumns; ++k) RES(IROW, k) = row[k - 1];
 }

@@ -1,5 +1,10 @@
 #pragma once
+#include <array>
+
 #include "solver_tables.hpp"
+
+// One row of the result table: Z, R, SigmaZ, SigmaT, SigmaR, TaoRZ, DispZ, epZ, epT, epR.
+using ResultRow = std::array<float, kResultColumns>;
 
 // Response at one point (depth Z, radial offset R, mm) in layer LAY of an NL-layer structure
 // (moduli E in MPa, Poisson's ratios PR, thicknesses H in mm) to a uniform pressure Q (MPa) over
@@ -11,3 +16,12 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
            const LayerTable& PR, const LayerTable& H, const float& RADIUS, const float& Q,
            const GaussTable& XG, const GaussTable& WG, const GaussCounts& NG, const int& BOND,
            const int& IROW, ResultTable& RES);
+
+// What FINAL stores in its row, without the console lines and without touching RES.
+ResultRow final_row(const float& Z, const float& R, const int& LAY, const int& NL,
+                    const LayerTable& E, const LayerTable& PR, const LayerTable& H,
+                    const float& RADIUS, const float& Q, const GaussTable& XG,
+                    const GaussTable& WG, const GaussCounts& NG, const int& BOND);
+
+// FINAL's five console lines for a row: SigmaZ, SigmaT, SigmaR, DispZ, TaoRZ.
+void write_final_lines(const ResultRow& row);

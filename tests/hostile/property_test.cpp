@@ -177,6 +177,11 @@ constexpr double kLargestStress = 20.0;
 
 double contact_radius(const Deck& deck) { return std::sqrt(deck.load / (3.14159265 * deck.q)); }
 
+// From half a contact radius down a row keeps its single-precision values only within 0.9 % of
+// the run's largest magnitude of each response from the sound values.
+constexpr double kCheckedDepth = 0.5;
+constexpr double kChoice = 0.009;
+
 // The surface carries the tyre pressure inside the contact circle and nothing outside it,
 // and no shear anywhere (the boundary conditions); points near the rim, where the step in
 // pressure lies, are left out. There the integrals are cut off at m = 150 with their kernels
@@ -260,15 +265,28 @@ void check_random_decks(unsigned seed, double deepest) {
 
         // The dual rows are the sums of the two single-wheel rows: the same evaluations added
         // in single precision, so they differ only by the rounding of the three shown values.
+        // A point at least half a contact radius deep may keep its single-precision values in
+        // one run and take its sound values in another (the choice depends on the run's
+        // largest magnitudes); either is within 0.9 % of the dual run's largest magnitude of
+        // that response, which is that of the two single-wheel runs together.
         ASSERT_EQ(dual.size(), near.size()) << what;
         ASSERT_EQ(far.size(), near.size()) << what;
+        double largest[8] = {};
+        for (const auto* rows : {&near, &far}) {
+            for (const ReportRow& row : *rows) {
+                for (int k = 0; k < 8; ++k) largest[k] = std::max(largest[k], std::abs(row.values[k]));
+            }
+        }
         for (std::size_t i = 0; i < dual.size(); ++i) {
             EXPECT_EQ(dual[i].Z, near[i].Z) << what;
             EXPECT_EQ(dual[i].R, near[i].R) << what;
             EXPECT_EQ(dual[i].second, near[i].second) << what;
+            const bool checked_depth = dual[i].Z >= kCheckedDepth * contact_radius(deck);
             for (int k = 0; k < 8; ++k) {
-                const double allowed = half_unit(dual[i].texts[k]) + half_unit(near[i].texts[k]) +
-                                       half_unit(far[i].texts[k]);
+                const double rounding = half_unit(dual[i].texts[k]) + half_unit(near[i].texts[k]) +
+                                        half_unit(far[i].texts[k]);
+                const double allowed =
+                    rounding + (checked_depth ? 2.0 * kChoice * largest[k] * 1.01 : 0.0);
                 EXPECT_LE(std::abs(dual[i].values[k] - (near[i].values[k] + far[i].values[k])),
                           allowed * (1.0 + 1e-6))
                     << what << "row " << i + 1 << ", " << kResponseNames[k] << ": dual "
