@@ -27,7 +27,7 @@ std::string shortest(float v) {
     return std::string(buffer, end);
 }
 
-[[noreturn]] void refuse(const Evaluation& ev, const char* why) {
+[[noreturn]] void refuse(const Evaluation& ev, const std::string& why) {
     std::string wheel = ev.wheel == 2 ? " under the second wheel" : "";
     std::string layer = ev.kind == 2 ? " in the layer below the interface" : "";
     error_stop("point " + std::to_string(ev.point) + " (depth " + shortest(ev.Z) +
@@ -46,11 +46,25 @@ void replace_unsound_rows(std::vector<Evaluation>& evaluations, const int& NL,
     std::vector<bool> checked(n, false);
     for (std::size_t i = 0; i < n; ++i) {
         const Evaluation& ev = evaluations[i];
-        const bool deep = double(ev.Z) >= double(kCheckedDepth) * double(RADIUS);
-        if (!deep && finite_row(ev.row)) continue;
-        if (ev.Z <= 0.0f) refuse(ev, "a value is not finite");
+        if (ev.Z <= 0.0f) {
+            if (!finite_row(ev.row)) refuse(ev, "a value is not finite");
+            continue;
+        }
         sound[i] = sound_response(ev.Z, ev.R, ev.LAY, NL, E, PR, H, RADIUS, Q);
-        if (!sound[i].finite) refuse(ev, "the layer system has no finite solution");
+        switch (sound[i].failure) {
+        case SoundFailure::None:
+            break;
+        case SoundFailure::Singular:
+            refuse(ev, "the layer system has no finite solution");
+        case SoundFailure::TooMuchWork:
+            refuse(ev, "its integrals would need too fine a quadrature (it lies " +
+                           shortest(float(double(ev.R) / double(RADIUS))) +
+                           " contact radii from the wheel; the top layer is " +
+                           shortest(float(double(H(1)) / double(RADIUS))) +
+                           " contact radii thick)");
+        case SoundFailure::NotFinite:
+            refuse(ev, "a value is not finite");
+        }
         if (!std::all_of(std::begin(sound[i].value), std::end(sound[i].value), fits_single)) {
             refuse(ev, "a value is beyond the single-precision range");
         }

@@ -2,22 +2,22 @@
 // The rows of a run whose single-precision evaluation cannot be trusted, and what replaces
 // them.
 //
-// The single-precision layer system loses the constants of layers below deep interfaces, and
-// the fixed quadrature cannot follow the integrands of a point many contact radii deep. Every
-// point at least kCheckedDepth contact radii deep is therefore also evaluated soundly (double
-// precision, constants referred to each layer's own faces, a quadrature that follows the
-// depth). A row keeps its single-precision values when each of them lies within kTolerance of
-// that response's largest magnitude in the run from the sound value; otherwise the row takes
-// the sound values. Shallower points (the integrands there reach far in m, and the fixed
-// quadrature follows them) keep theirs.
+// The single-precision layer system loses the constants of layers below deep interfaces, the
+// fixed quadrature cannot follow the integrands of a point many contact radii deep or of a
+// structure many contact radii thick, and its cut-off leaves part of the integrals of a point
+// just below the surface. Every point below the surface is therefore also evaluated soundly
+// (double precision, constants referred to each layer's own faces, a quadrature that follows
+// the depth and the structure, and the half-space part of the top layer in closed form). A
+// row keeps its single-precision values when each of them lies within kTolerance of that
+// response's largest magnitude in the run from the sound value; otherwise it takes the sound
+// values, and so does the other row of an interface point. Points on the surface keep theirs.
 
 #include <vector>
 
 #include "FINAL.hpp"
 #include "driver_tables.hpp"
 
-inline constexpr float kCheckedDepth = 0.5f;  // contact radii
-inline constexpr double kTolerance = 0.009;   // of a response's largest magnitude in the run
+inline constexpr double kTolerance = 0.009;  // of a response's largest magnitude in the run
 
 // One evaluation of a run: a point of the deck under one wheel, in one layer.
 struct Evaluation {

@@ -1,5 +1,6 @@
 #include "scaled_layer_constants.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -115,28 +116,33 @@ bool scaled_layer_constants(double m, const LayerStack& s, ScaledConstants& out)
         put(a, r + 3, cl, low.radial_disp, -ratio);
     }
 
-    // Elimination with partial pivoting, then back substitution.
+    // Elimination with partial pivoting, then back substitution. Each row reaches at most
+    // kBand columns to either side of the diagonal, so with row exchanges the multipliers stay
+    // within kBand rows below it and the rows of U within 2 kBand columns to its right.
+    constexpr int kBand = 5;
     for (int col = 0; col < n; ++col) {
+        const int last_row = std::min(n - 1, col + kBand);
+        const int last_col = std::min(n - 1, col + 2 * kBand);
         int p = col;
-        for (int r = col + 1; r < n; ++r) {
+        for (int r = col + 1; r <= last_row; ++r) {
             if (std::fabs(a[r][col]) > std::fabs(a[p][col])) p = r;
         }
         if (a[p][col] == 0.0) return false;
         if (p != col) {
-            for (int c = 0; c < n; ++c) std::swap(a[p][c], a[col][c]);
+            for (int c = col; c <= last_col; ++c) std::swap(a[p][c], a[col][c]);
             std::swap(rhs[p], rhs[col]);
         }
-        for (int r = col + 1; r < n; ++r) {
+        for (int r = col + 1; r <= last_row; ++r) {
             const double f = a[r][col] / a[col][col];
-            if (f == 0.0) continue;
-            for (int c = col; c < n; ++c) a[r][c] -= f * a[col][c];
+            for (int c = col; c <= last_col; ++c) a[r][c] -= f * a[col][c];
             rhs[r] -= f * rhs[col];
         }
     }
     double x[kMaxOrder];
     for (int r = n - 1; r >= 0; --r) {
         double sum = rhs[r];
-        for (int c = r + 1; c < n; ++c) sum -= a[r][c] * x[c];
+        const int last_col = std::min(n - 1, r + 2 * kBand);
+        for (int c = r + 1; c <= last_col; ++c) sum -= a[r][c] * x[c];
         x[r] = sum / a[r][r];
         if (!std::isfinite(x[r])) return false;
     }

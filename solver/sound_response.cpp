@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <math.h>  // j0, j1 in double
 
+#include "half_space_integrals.hpp"
 #include "scaled_layer_constants.hpp"
 
 namespace {
@@ -15,10 +17,12 @@ constexpr double kWeights[5] = {0.2955242247147529, 0.2692667193099963, 0.219086
 
 // The integrands hold exp(-m zeta) at most: beyond m zeta = 40 nothing is left to add.
 constexpr double kDecayEnd = 40.0;
-// An interval spans at most this part of one e-fold of exp(-m zeta), of a quarter period of the
-// Bessel functions of m and of rho m, and of the structure's own scales.
-constexpr double kWidestInterval = 1.0;
-constexpr int kMaxIntervals = 100000;
+// An interval spans at most about half a period of the Bessel functions of m and of rho m,
+// and kEFolds e-folds of the decay; ten nodes integrate that to about 1e-9.
+constexpr double kWidestInterval = 3.0;
+constexpr double kEFolds = 4.0;
+// At most this many intervals (about half a second of work), else the point is refused.
+constexpr double kMaxIntervals = 50000;
 
 // The six integrands at one m for a point at relative depth zeta in layer j (from 0).
 void integrands(double m, double zeta, double rho, int j, const LayerStack& s,
@@ -31,10 +35,10 @@ void integrands(double m, double zeta, double rho, int j, const LayerStack& s,
     const double ed = std::exp(-st);
     const double a = m * k.alpha[j], c = k.gamma[j], b = m * k.beta[j], d = k.delta[j];
 
-    const double j1m = std::cyl_bessel_j(1.0, m);
+    const double j1m = ::j1(m);
     const double rm = rho * m;
-    const double j0r = rho == 0.0 ? 1.0 : std::cyl_bessel_j(0.0, rm);
-    const double j1r = rho == 0.0 ? 0.0 : std::cyl_bessel_j(1.0, rm);
+    const double j0r = rho == 0.0 ? 1.0 : ::j0(rm);
+    const double j1r = rho == 0.0 ? 0.0 : ::j1(rm);
     const double j1r_over = rho == 0.0 ? 0.5 : j1r / rm;
     const double k0 = j0r * j1m;
 
@@ -56,19 +60,33 @@ SoundResponse sound_response(const float& Z, const float& R, const int& LAY, con
     const double zeta = double(Z) / double(RADIUS);
     const double rho = double(R) / double(RADIUS);
     const int j = LAY - 1;
+    result.failure = SoundFailure::NotFinite;
     if (!(zeta > 0.0) || j < 0 || j >= NL) return result;
 
-    // Widest interval: resolves exp(-m zeta) and the Bessel functions of m and rho m.
-    double widest = std::min(kWidestInterval, 2.0 / zeta);
-    if (rho > 0.0) widest = std::min(widest, 1.5 / rho);
+    // In the top layer the integrands tend, as m grows, to those of a half-space of the top
+    // layer's material, whose integrals are known; only the difference, which decays with the
+    // reflection from the first interface, is left to the quadrature. Elsewhere the integrands
+    // decay as exp(-m zeta).
+    double integral[6] = {};
+    const bool top_layer = j == 0;
+    ScaledConstants half_space = {};
+    const double decay = top_layer ? 2.0 * s.bottom[0] - zeta : zeta;
+
+    // Widest interval: resolves the decay and the Bessel functions of m and rho m.
+    double widest = std::min(kWidestInterval, kEFolds / decay);
+    if (rho > 0.0) widest = std::min(widest, kWidestInterval / rho);
     // Near m = 0 the intervals start small enough for the deepest scale of the structure and
     // double until they reach the widest.
     const double deepest = std::max(zeta, s.top[NL - 1]);
     double width = std::min(widest, 0.05 / deepest);
+    const double end = kDecayEnd / decay;
+    if (!(end / widest + std::log2(widest / width) <= kMaxIntervals)) {
+        result.failure = SoundFailure::TooMuchWork;
+        return result;
+    }
+    if (top_layer && !half_space_integrals(zeta, rho, s.nu[0], integral)) return result;
 
-    double integral[6] = {};
-    double lower = 0.0;
-    for (int interval = 0; interval < kMaxIntervals && lower * zeta < kDecayEnd; ++interval) {
+    for (double lower = 0.0; lower < end;) {
         const double half = 0.5 * width;
         const double mid = lower + half;
         double partial[6] = {};
@@ -77,16 +95,25 @@ SoundResponse sound_response(const float& Z, const float& R, const int& LAY, con
             const double w = node < 5 ? kWeights[4 - node] : kWeights[node - 5];
             const double m = mid + half * x;
             ScaledConstants k;
-            if (!scaled_layer_constants(m, s, k)) return result;
+            if (!scaled_layer_constants(m, s, k)) {
+                result.failure = SoundFailure::Singular;
+                return result;
+            }
             double f[6];
             integrands(m, zeta, rho, j, s, k, f);
+            if (top_layer) {
+                half_space.beta[0] = 2.0 * s.nu[0] / (m * m);
+                half_space.delta[0] = 1.0 / m;
+                double g[6];
+                integrands(m, zeta, rho, j, s, half_space, g);
+                for (int i = 0; i < 6; ++i) f[i] -= g[i];
+            }
             for (int i = 0; i < 6; ++i) partial[i] += w * f[i];
         }
         for (int i = 0; i < 6; ++i) integral[i] += half * partial[i];
         lower += width;
         width = std::min(widest, 2.0 * width);
     }
-
     const double q = Q, nu = s.nu[j], e = E(LAY);
     const double sz = -q * integral[0];
     const double sr = q * integral[1] - q * integral[4];
@@ -95,10 +122,10 @@ SoundResponse sound_response(const float& Z, const float& R, const int& LAY, con
     const double w = -(1.0 + nu) / e * q * double(RADIUS) * integral[3];
     const double v[8] = {sz, st, sr, trz, w, (sz - nu * sr - nu * st) / e,
                          (st - nu * sz - nu * sr) / e, (sr - nu * st - nu * sz) / e};
-    result.finite = true;
+    result.failure = SoundFailure::None;
     for (int i = 0; i < 8; ++i) {
         result.value[i] = v[i];
-        if (!std::isfinite(v[i])) result.finite = false;
+        if (!std::isfinite(v[i])) result.failure = SoundFailure::NotFinite;
     }
     return result;
 }

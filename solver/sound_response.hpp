@@ -8,11 +8,21 @@
 
 #include "solver_tables.hpp"
 
+// Why a sound response could not be formed.
+enum class SoundFailure {
+    None,
+    Singular,   // the layer system has no finite solution at some m
+    TooMuchWork,  // the integrands oscillate or decay too slowly for the work allowed: the
+                  // point lies very far from the load, or the top layer is very thin for the
+                  // contact radius
+    NotFinite,  // a response is not finite
+};
+
 struct SoundResponse {
     // SigmaZ, SigmaT, SigmaR, TaoRZ (MPa), DispZ (mm), epZ, epT, epR, in the order of a
     // result row's columns 3 to 10.
     double value[8] = {};
-    bool finite = false;  // false: the constants or the integrals could not be formed
+    SoundFailure failure = SoundFailure::None;
 };
 
 // Depth Z > 0 and offset R >= 0 (mm) in layer LAY of an NL-layer structure (2 to 5 layers;

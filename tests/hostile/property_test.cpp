@@ -177,9 +177,8 @@ constexpr double kLargestStress = 20.0;
 
 double contact_radius(const Deck& deck) { return std::sqrt(deck.load / (3.14159265 * deck.q)); }
 
-// From half a contact radius down a row keeps its single-precision values only within 0.9 % of
-// the run's largest magnitude of each response from the sound values.
-constexpr double kCheckedDepth = 0.5;
+// Below the surface a row keeps its single-precision values only within 0.9 % of the run's
+// largest magnitude of each response from the sound values.
 constexpr double kChoice = 0.009;
 
 // The surface carries the tyre pressure inside the contact circle and nothing outside it,
@@ -265,8 +264,8 @@ void check_random_decks(unsigned seed, double deepest) {
 
         // The dual rows are the sums of the two single-wheel rows: the same evaluations added
         // in single precision, so they differ only by the rounding of the three shown values.
-        // A point at least half a contact radius deep may keep its single-precision values in
-        // one run and take its sound values in another (the choice depends on the run's
+        // A point below the surface may keep its single-precision values in one run and take
+        // its sound values in another (the choice depends on the run's
         // largest magnitudes); either is within 0.9 % of the dual run's largest magnitude of
         // that response, which is that of the two single-wheel runs together.
         ASSERT_EQ(dual.size(), near.size()) << what;
@@ -281,7 +280,7 @@ void check_random_decks(unsigned seed, double deepest) {
             EXPECT_EQ(dual[i].Z, near[i].Z) << what;
             EXPECT_EQ(dual[i].R, near[i].R) << what;
             EXPECT_EQ(dual[i].second, near[i].second) << what;
-            const bool checked_depth = dual[i].Z >= kCheckedDepth * contact_radius(deck);
+            const bool checked_depth = dual[i].Z > 0.0;
             for (int k = 0; k < 8; ++k) {
                 const double rounding = half_unit(dual[i].texts[k]) + half_unit(near[i].texts[k]) +
                                         half_unit(far[i].texts[k]);
