@@ -68,8 +68,10 @@ struct Piece {
 };
 
 // Global adaptive bisection: the piece with the largest error is halved until the errors add
-// up to less than the tolerance or the pieces run out.
-bool adaptive(double zeta, double rho, double tolerance, Parts& total) {
+// up to less than the tolerance or the pieces run out (just below the surface near the rim of
+// the load rounding keeps the estimates from falling much further).
+// Returns whether the errors add up to less than `acceptable` in the end.
+bool adaptive(double zeta, double rho, double tolerance, double acceptable, Parts& total) {
     constexpr int kMaxPieces = 4000;
     std::vector<Piece> pieces;
     pieces.reserve(kMaxPieces);
@@ -97,7 +99,7 @@ bool adaptive(double zeta, double rho, double tolerance, Parts& total) {
         for (int j = 0; j < kParts; ++j) total[j] += p.sum[j];
         error += p.error;
     }
-    return error <= tolerance;
+    return error <= acceptable;
 }
 
 }  // namespace
@@ -106,7 +108,8 @@ bool half_space_integrals(double zeta, double rho, double nu, double (&integral)
     // The integrands are even about t = pi/2 in their real parts: twice the first half.
     Parts l{};
     constexpr double kTolerance = 1e-10;
-    const bool converged = adaptive(zeta, rho, kTolerance, l);
+    constexpr double kAcceptable = 1e-7;
+    const bool converged = adaptive(zeta, rho, kTolerance, kAcceptable, l);
     for (double& v : l) v *= 2.0 / std::numbers::pi;
     // l: int J1(m) J0(rho m) m^k exp(-zeta m) dm for k = -1, 0 and zeta times k = 1;
     // w: int J1(m) J1(rho m)/(rho m) m^k exp(-zeta m) dm for k = 0, zeta times k = 1 and
