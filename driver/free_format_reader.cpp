@@ -133,17 +133,20 @@ std::string shown_text(std::string_view text) {
     return shown;
 }
 
+// The shown text in double quotes.
+std::string quoted(std::string_view text) {
+    std::string result(1, '"');
+    result += shown_text(text);
+    result += '"';
+    return result;
+}
+
 void assign(const CurrentLine& line, const ReadItem& item, std::string_view text) {
-    bool ok = false;
-    if (item.integer != nullptr) {
-        parse_integer(text, *item.integer, ok);
-    } else {
-        parse_real(text, *item.real, ok);
-    }
-    if (!ok) {
-        error_stop("input conversion error: \"" + shown_text(text) + "\" is not " +
-                       (item.integer != nullptr ? "an integer" : "a finite real number") + " (" +
-                       item.name + ")" + place_text(line.place),
+    const std::optional<std::string> problem =
+        item.integer != nullptr ? read_integer_text(text, item.name, *item.integer)
+                                : read_real_text(text, item.name, *item.real);
+    if (problem) {
+        error_stop("input conversion error: " + *problem + place_text(line.place),
                    StopStatus::InputOutput);
     }
 }
@@ -171,6 +174,22 @@ std::string trimmed(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<std::string> read_integer_text(std::string_view text, const std::string& name,
+                                             int& value) {
+    bool ok = false;
+    parse_integer(text, value, ok);
+    if (ok) return std::nullopt;
+    return quoted(text) + " is not an integer (" + name + ")";
+}
+
+std::optional<std::string> read_real_text(std::string_view text, const std::string& name,
+                                          float& value) {
+    bool ok = false;
+    parse_real(text, value, ok);
+    if (ok) return std::nullopt;
+    return quoted(text) + " is not a finite real number (" + name + ")";
+}
 
 void open_input_unit(const int& unit, const char* name, const std::string& if_created,
                      InputUnit& input) {
@@ -258,8 +277,8 @@ ReadResult free_format_read(InputUnit& input, const std::string& what,
         std::string_view count = token.substr(0, star);
         if (!count.empty() && is_digit(count[0])) parse_integer(count, repeat, ok);
         if (!ok || repeat < 1) {
-            error_stop("input conversion error: \"" + shown_text(token) +
-                           "\" has no valid repeat count (" + items[next].name + ")" +
+            error_stop("input conversion error: " + quoted(token) +
+                           " has no valid repeat count (" + items[next].name + ")" +
                            place_text(line.place),
                        StopStatus::InputOutput);
         }
@@ -272,8 +291,8 @@ ReadResult free_format_read(InputUnit& input, const std::string& what,
     }
     const std::string_view rest = std::string_view(line.text).substr(pos);
     if (!items.empty() && rest_begins_with_number(rest)) {
-        result.warning = "the rest of the line after " + what + " (" + values + "), \"" +
-                         shown_text(trimmed(rest)) + "\", is ignored" + place_text(line.place);
+        result.warning = "the rest of the line after " + what + " (" + values + "), " +
+                         quoted(trimmed(rest)) + ", is ignored" + place_text(line.place);
         if (line.place.decimal_comma.empty()) result.warning += "; is it a value too many?";
     }
     return result;

@@ -11,7 +11,9 @@
 // overflows a 32-bit integer or a 4-byte real, stops the run as unreadable.
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "value_place.hpp"
@@ -42,6 +44,14 @@ struct ReadItem {
 
 ReadItem integer_item(int& target, std::string name);
 ReadItem real_item(float& target, std::string name);
+
+// One value's text (no blanks, commas or slashes) read as a read reads it, for an item named
+// `name`. Out: value, changed only when the text is a valid number of its kind. Returns the
+// problem ("\"abc\" is not a finite real number (modulus of layer 2)") or nothing.
+std::optional<std::string> read_integer_text(std::string_view text, const std::string& name,
+                                             int& value);
+std::optional<std::string> read_real_text(std::string_view text, const std::string& name,
+                                          float& value);
 
 // What one read found: the place of each item's value (for an item left unchanged, the line
 // the read had reached), and a warning when the ignored rest of its last line begins with a

@@ -7,17 +7,16 @@
 #include "error_stop.hpp"
 #include "point_geometry.hpp"
 
-namespace {
-
-constexpr float kSmallestRadius = 25.0f;   // mm; below it a load in kN is likelier than a tyre
-constexpr float kLargestRadius = 400.0f;   // mm
-
-// Shortest text that reads back as the same single-precision value.
 std::string value_text(float value) {
     char buffer[32];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
+
+namespace {
+
+constexpr float kSmallestRadius = 25.0f;   // mm; below it a load in kN is likelier than a tyre
+constexpr float kLargestRadius = 400.0f;   // mm
 
 std::string of_layer(const char* what, int layer) {
     return std::string(what) + " of layer " + std::to_string(layer);

@@ -20,6 +20,10 @@
 // A problem's or a warning's text; nothing when there is none.
 using CheckText = std::optional<std::string>;
 
+// Shortest text that reads back as the same single-precision value ("0.35", "1e-30"), as
+// messages show values.
+std::string value_text(float value);
+
 CheckText layer_count_problem(int NL);                // 2 to 5
 CheckText modulus_problem(int layer, float E);         // E > 0 MPa
 CheckText poisson_ratio_problem(int layer, float PR);  // -1 < PR <= 0.5

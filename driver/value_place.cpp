@@ -21,10 +21,8 @@ std::string decimal_comma_in(const std::string& line) {
     return "";
 }
 
-std::string place_text(const ValuePlace& place) {
-    std::string text = ", line " + std::to_string(place.line) + ", unit " +
-                       std::to_string(place.unit) + ", file \"" + place.file + "\"";
-    const std::string& group = place.decimal_comma;
+std::string decimal_comma_hint(const std::string& group) {
+    std::string text;
     const std::size_t comma = group.find(',');
     if (comma != std::string::npos) {
         std::string with_point = group;
@@ -38,4 +36,9 @@ std::string place_text(const ValuePlace& place) {
                 with_point + ")" + (thousands ? " or nothing (" + left + right + ")" : "");
     }
     return text;
+}
+
+std::string place_text(const ValuePlace& place) {
+    return ", line " + std::to_string(place.line) + ", unit " + std::to_string(place.unit) +
+           ", file \"" + place.file + "\"" + decimal_comma_hint(place.decimal_comma);
 }

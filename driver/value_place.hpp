@@ -18,6 +18,9 @@ struct ValuePlace {
 // write a decimal point (0.35)" (and "or nothing (40000)" for a group like "40,000").
 std::string place_text(const ValuePlace& place);
 
+// The hint alone for a group found by decimal_comma_in ("" for "").
+std::string decimal_comma_hint(const std::string& group);
+
 // The first group of digits, a comma and digits in `line` with no decimal point next to it
 // ("" when there is none).
 std::string decimal_comma_in(const std::string& line);
