@@ -20,7 +20,7 @@ inline constexpr const char* kReportFile = "TERLOMA.out";
 
 // What to do when an input file was missing and has just been created empty.
 inline constexpr const char* kDeckAdvice =
-    "write the input deck into it (examples/ holds three, see the README)";
+    "fill it in with dazuvav or an editor (examples/ holds three decks)";
 inline constexpr const char* kGaussAdvice =
     "copy examples/gauss.qua here (installed as share/terl/gauss.qua)";
 

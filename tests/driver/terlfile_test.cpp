@@ -233,7 +233,7 @@ TEST(Terlfile, MissingInputFiles) {
         EXPECT_EQ(run.errors(),
                   "terlfile: end of file while reading the number of layers, line 1, unit 1, "
                   "file \"TERLOMA.in\"; TERLOMA.in did not exist and was created empty: "
-                  "write the input deck into it (examples/ holds three, see the README)\n");
+                  "fill it in with dazuvav or an editor (examples/ holds three decks)\n");
         EXPECT_EQ(fs::file_size(run.file("TERLOMA.in")), 0u);
         EXPECT_EQ(run.report(), "");  // created at the start, never written
     }
