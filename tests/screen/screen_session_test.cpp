@@ -187,6 +187,48 @@ TEST_F(ScreenSession, EditingAnExample) {
               "1                     single wheel\n");
 }
 
+// A deck that does not read cleanly opens with terlfile's first problem on the status line
+// and the values it could read; it is replaced only after a question, and kept as .bak.
+TEST_F(ScreenSession, BadDeckOpensAndIsNeverOverwrittenSilently) {
+    const std::string bad = "3\n3000 300 50\n0,35 0,35 0,40\n100 250\n40000 0.8\n2\n100 0\n350 155\n2\n";
+    ScreenRun run;
+    write_file(run.folder.file("TERLOMA.in"), bad);
+    write_file(run.folder.file("gauss.qua"), shipped_gauss());
+    run.start();
+    ASSERT_TRUE(run.shows("error: Poisson's ratio of layer 2 = 35 is outside the range -1 < PR <= "
+                          "0.5, line 3, unit 1, file \"TERLOMA.in\"; a comma between two digits "
+                          "separates two values (\"0,35\" is 0 and 35): for one number write a "
+                          "decimal point (0.35)"))
+        << run.screen();
+    EXPECT_NE(run.screen().find("   2    300               35              250"), std::string::npos)
+        << run.screen();
+    EXPECT_NE(run.screen().find("  2     350         155"), std::string::npos) << run.screen();
+    run.tabs(kRatio1);
+    for (const char* ratio : {"0.35", "0.35", "0.40"}) {
+        run.clear_and_type(ratio);
+        run.tabs(3);  // the next layer's Poisson's ratio
+    }
+    run.press({"F2"});
+    const std::string question = "TERLOMA.in did not read cleanly. Replace it? The old one is kept "
+                                 "as TERLOMA.in.bak. y: yes  n: no";
+    ASSERT_TRUE(run.shows(question)) << run.screen();
+    run.press({"n"});
+    EXPECT_TRUE(run.shows("not saved")) << run.screen();
+    EXPECT_EQ(run.deck(), bad);
+    run.press({"F2"});
+    ASSERT_TRUE(run.shows(question)) << run.screen();
+    run.press({"y"});
+    EXPECT_TRUE(run.shows("saved TERLOMA.in (the previous deck is kept as TERLOMA.in.bak)"))
+        << run.screen();
+    EXPECT_EQ(file_text(run.folder.file("TERLOMA.in.bak")), bad);
+    EXPECT_NE(run.deck().find("\n0.35 0.35 0.4         Poisson's ratios\n"), std::string::npos)
+        << run.deck();
+    run.press({"Escape"});
+    EXPECT_EQ(run.exit_status(), 0);
+    EXPECT_EQ(run.folder.run(), 0);
+    EXPECT_EQ(run.folder.errors(), "");
+}
+
 // A bad value's message shows on the status line as soon as the cursor leaves the field, and
 // the deck cannot be saved; a likely mistake only warns, and the deck saves.
 TEST_F(ScreenSession, BadValuesRefusedWarningsShown) {
