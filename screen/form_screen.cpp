@@ -24,8 +24,8 @@ constexpr int kCtrlU = 21;
 
 // Columns of the layout.
 constexpr int kLabelColumn = 1;
-constexpr int kFirstColumn = 8;     // modulus, depth
-constexpr int kSecondColumn = 26;   // Poisson's ratio, distance
+constexpr int kFirstColumn = 8;     // modulus
+constexpr int kSecondColumn = 26;   // Poisson's ratio
 constexpr int kThirdColumn = 42;    // thickness
 constexpr int kValueColumn = 22;    // layer count, load, wheels
 constexpr int kPressureColumn = 56;

@@ -151,8 +151,8 @@ TEST_F(ScreenSession, CreatingADeckFromNothing) {
     EXPECT_EQ(run.folder.errors(), "");
 }
 
-// An example opens with its values; one modulus changed and saved replaces the deck, and the
-// example is kept as TERLOMA.in.bak.
+// An example opens with its values; one modulus changed and saved (Ctrl-S) replaces the deck,
+// and the example is kept as TERLOMA.in.bak.
 TEST_F(ScreenSession, EditingAnExample) {
     ScreenRun run;
     write_file(run.folder.file("TERLOMA.in"), example("single-wheel"));
@@ -169,7 +169,7 @@ TEST_F(ScreenSession, EditingAnExample) {
     }
     run.tabs(4);  // the modulus of layer 2
     run.clear_and_type("320");
-    run.press({"Tab", "F2"});
+    run.press({"Tab", "C-s"});
     ASSERT_TRUE(run.shows("saved TERLOMA.in (the previous deck is kept as TERLOMA.in.bak)"))
         << run.screen();
     run.press({"Escape"});
@@ -360,17 +360,19 @@ TEST_F(ScreenSession, TooSmallThenEnlarged) {
     EXPECT_EQ(run.exit_status(), 0);
 }
 
-// Ctrl-C ends at once, saves nothing and leaves the terminal's modes as they were.
+// Ctrl-C ends at once, saves nothing and leaves the terminal's modes as they were. (Its last
+// words go to a file: tmux may drop what a pane prints just before its process ends.)
 TEST_F(ScreenSession, CtrlCRestoresTheTerminal) {
     ScreenRun run;
     write_file(run.folder.file("TERLOMA.in"), example("three-layer-dual"));
-    run.start();
+    const fs::path errors = run.folder.root() / "errors";
+    run.start(quoted_for_shell(DAZUVAV_PROGRAM) + " 2> " + quoted_for_shell(errors.string()));
     ASSERT_TRUE(run.shows("TERLOMA.in opened")) << run.screen();
     run.tabs(kModulus1);
     run.clear_and_type("3500");
     run.press({"C-c"});
     EXPECT_EQ(run.exit_status(), 130);
-    EXPECT_TRUE(run.shows("dazuvav: interrupted; changes not saved are lost")) << run.screen();
+    EXPECT_EQ(file_text(errors), "dazuvav: interrupted; changes not saved are lost\n");
     const std::string before = file_text(run.folder.root() / "stty-before");
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(file_text(run.folder.root() / "stty-after"), before);
