@@ -229,8 +229,9 @@ TEST_F(ScreenSession, BadDeckOpensAndIsNeverOverwrittenSilently) {
     EXPECT_EQ(run.folder.errors(), "");
 }
 
-// A bad value's message shows on the status line as soon as the cursor leaves the field, and
-// the deck cannot be saved; a likely mistake only warns, and the deck saves.
+// A bad value's message shows on the status line as soon as the cursor leaves the field, the
+// field turns to reverse video, and the deck cannot be saved; a likely mistake only warns,
+// and the deck saves.
 TEST_F(ScreenSession, BadValuesRefusedWarningsShown) {
     const struct {
         int tabs;
@@ -262,6 +263,14 @@ TEST_F(ScreenSession, BadValuesRefusedWarningsShown) {
         run.tabs(1);
         EXPECT_TRUE(run.shows((c.refused ? "error: " : "warning: ") + c.message))
             << c.typed << "\n" << run.screen();
+        // A refused value stands in reverse video; nothing does after a warning.
+        const std::string reverse = "\x1b[7m";
+        const std::string looks = run.terminal->screen_with_attributes();
+        if (c.refused) {
+            EXPECT_NE(looks.find(reverse + c.typed), std::string::npos) << c.typed << "\n" << looks;
+        } else {
+            EXPECT_EQ(looks.find(reverse), std::string::npos) << c.typed << "\n" << looks;
+        }
         run.press({"F2"});
         if (c.refused) {
             EXPECT_TRUE(run.shows("error: cannot save: " + c.message)) << c.typed << "\n" << run.screen();

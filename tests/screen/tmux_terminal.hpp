@@ -82,6 +82,11 @@ public:
         return output_of(tmux_ + "capture-pane -p -t test 2> /dev/null");
     }
 
+    // The screen with its attributes as escape sequences (reverse video is "\x1b[7m").
+    std::string screen_with_attributes() const {
+        return output_of(tmux_ + "capture-pane -p -e -t test 2> /dev/null");
+    }
+
     bool shows(const std::string& text, double seconds = 20.0) const {
         return eventually([&] { return screen().find(text) != std::string::npos; }, seconds);
     }
