@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FINAL.hpp"
+#include "deck_places.hpp"
 #include "deck_reader.hpp"
 #include "driver_tables.hpp"
 #include "free_format_reader.hpp"
@@ -15,6 +16,7 @@
 #include "point_geometry.hpp"
 #include "report_records.hpp"
 #include "sound_rows.hpp"
+#include "warning_sink.hpp"
 
 void TERLFILE() {
     // Tables of the run, zero at start, owned here for the whole run.
@@ -39,22 +41,24 @@ void TERLFILE() {
     int LAY = 0;
     int IROW = 0;
     const int BOND = kBondFull;
+    DeckPlaces places;  // where each deck value stood, for messages
+    const WarningSink warn = [](const std::string& warning) { write_warning(warning); };
 
     // 1. Open the deck, the quadrature table and the report.
     InputUnit deck;
     InputUnit gauss;
     ReportUnit report;
     const UnitsClosedAtEnd closed_at_end(deck, gauss, report);
-    open_input_unit(kDeckUnit, kDeckFile, deck);
-    open_input_unit(kGaussUnit, kGaussFile, gauss);
+    open_input_unit(kDeckUnit, kDeckFile, kDeckAdvice, deck);
+    open_input_unit(kGaussUnit, kGaussFile, kGaussAdvice, gauss);
     open_report_unit(report);
 
     // 2. The quadrature table.
-    read_gauss_table(gauss, NG, XG, WG);
+    read_gauss_table(gauss, NG, XG, WG, warn);
 
     // 3. Layers and load. Refused before the echo, so a refused deck leaves the old report.
-    read_layers_and_load(deck, NL, E, PR, H, LOAD, Q);
-    check_layers_and_load(NL, E, PR, H, LOAD, Q);
+    read_layers_and_load(deck, NL, E, PR, H, LOAD, Q, places, warn);
+    check_layers_and_load(NL, E, PR, H, LOAD, Q, places, warn);
 
     // 4. Echo to the report, then to the console.
     const std::vector<std::string> echo = echo_records(NL, E, PR, H, LOAD, Q);
@@ -62,10 +66,10 @@ void TERLFILE() {
     for (const std::string& record : echo) write_console_record(record);
 
     // 5. Points and wheel code; the points are refused before anything is evaluated.
-    read_points_and_wheels(deck, NP, ZLIST, RLIST, WHEELS);
+    read_points_and_wheels(deck, NP, ZLIST, RLIST, WHEELS, places, warn);
     const bool single = WHEELS == 1.0f;
     const bool dual = WHEELS == 2.0f;
-    check_points(NP, ZLIST, RLIST, NL, H, single ? 1 : dual ? 2 : 0);
+    check_points(NP, ZLIST, RLIST, NL, H, WHEELS, places, warn);
 
     // 6. Wheel line, 7. column heading.
     if (single) write_report_record(report, single_wheel_record());
@@ -96,7 +100,7 @@ void TERLFILE() {
                                    final_row(Z, R, LAY, NL, E, PR, H, RADIUS, Q, XG, WG, NG, BOND)});
         }
     }
-    replace_unsound_rows(evaluations, NL, E, PR, H, RADIUS, Q);
+    replace_unsound_rows(evaluations, NL, E, PR, H, RADIUS, Q, places);
 
     // The progress line of each evaluation, FINAL's five lines for each row, and the rows.
     for (const Evaluation& ev : evaluations) {
@@ -125,6 +129,11 @@ void TERLFILE() {
 }
 
 int main() {
-    TERLFILE();
+    try {
+        TERLFILE();
+    } catch (const ErrorStopped& stop) {
+        write_error(stop.message);
+        return static_cast<int>(stop.status);
+    }
     return 0;
 }

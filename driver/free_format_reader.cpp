@@ -17,28 +17,56 @@ bool ends_value(char c) { return is_blank(c) || c == ',' || c == '/'; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-[[noreturn]] void end_of_file_stop(const InputUnit& input) {
-    io_error_stop("end of file while reading", input.unit, input.name);
+// ", line N, unit U, file "F"" for the line after the last one read: the one being looked for.
+std::string next_line_text(const InputUnit& input) {
+    ValuePlace place;
+    place.line = input.line + 1;
+    place.unit = input.unit;
+    place.file = input.name;
+    return place_text(place);
+}
+
+// The line being read, with what messages need to know about it.
+struct CurrentLine {
+    std::string text;
+    ValuePlace place;
+};
+
+[[noreturn]] void end_of_file_stop(const InputUnit& input, const std::string& what) {
+    std::string message = "end of file while reading " + what + next_line_text(input);
+    if (input.created) {
+        message += "; " + std::string(input.name) + " did not exist and was created empty: " +
+                   input.if_created;
+    }
+    error_stop(message, StopStatus::InputOutput);
 }
 
 // Reads the next line, without its line end. Out: line; got = false at end of file (a last
 // line without a line end still counts as a line).
-void next_line(InputUnit& input, std::string& line, bool& got) {
-    line.clear();
+void next_line(InputUnit& input, const std::string& what, CurrentLine& line, bool& got) {
+    line.text.clear();
     got = false;
     int c = 0;
     while ((c = std::getc(input.file)) != EOF) {
         got = true;
         if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
+        line.text.push_back(static_cast<char>(c));
     }
-    if (std::ferror(input.file)) io_error_stop("error while reading", input.unit, input.name);
+    if (std::ferror(input.file)) {
+        error_stop("error while reading " + what + next_line_text(input), StopStatus::InputOutput);
+    }
+    if (!got) return;
+    input.line = input.line + 1;
+    line.place.line = input.line;
+    line.place.unit = input.unit;
+    line.place.file = input.name;
+    line.place.decimal_comma = decimal_comma_in(line.text);
 }
 
-void next_line_or_stop(InputUnit& input, std::string& line) {
+void next_line_or_stop(InputUnit& input, const std::string& what, CurrentLine& line) {
     bool got = false;
-    next_line(input, line, got);
-    if (!got) end_of_file_stop(input);
+    next_line(input, what, line, got);
+    if (!got) end_of_file_stop(input, what);
 }
 
 std::size_t skip_digits(std::string_view text, std::size_t i) {
@@ -93,7 +121,7 @@ void parse_real(std::string_view text, float& value, bool& ok) {
     ok = true;
 }
 
-// The offending text as it can be shown in one line of an error report.
+// The offending text as it can be shown in one line of a message.
 std::string shown_text(std::string_view text) {
     constexpr std::size_t kShown = 40;
     std::string shown;
@@ -105,30 +133,78 @@ std::string shown_text(std::string_view text) {
     return shown;
 }
 
-void assign(const InputUnit& input, const ReadItem& item, std::string_view text) {
-    bool ok = false;
-    if (item.integer != nullptr) {
-        parse_integer(text, *item.integer, ok);
-    } else {
-        parse_real(text, *item.real, ok);
+// The shown text in double quotes.
+std::string quoted(std::string_view text) {
+    std::string result(1, '"');
+    result += shown_text(text);
+    result += '"';
+    return result;
+}
+
+void assign(const CurrentLine& line, const ReadItem& item, std::string_view text) {
+    const std::optional<std::string> problem =
+        item.integer != nullptr ? read_integer_text(text, item.name, *item.integer)
+                                : read_real_text(text, item.name, *item.real);
+    if (problem) {
+        error_stop("input conversion error: " + *problem + place_text(line.place),
+                   StopStatus::InputOutput);
     }
-    if (!ok) {
-        io_error_stop("input conversion error: \"" + shown_text(text) + "\" is not " +
-                          (item.integer != nullptr ? "an integer" : "a finite real number") +
-                          " (item " + item.name + ")",
-                      input.unit, input.name);
+}
+
+// Whether the text after the last value taken begins with a number (blanks and one comma
+// before it are separators): a value the read did not need.
+bool rest_begins_with_number(std::string_view rest) {
+    std::size_t i = 0;
+    while (i < rest.size() && is_blank(rest[i])) ++i;
+    if (i < rest.size() && rest[i] == ',') {
+        ++i;
+        while (i < rest.size() && is_blank(rest[i])) ++i;
     }
+    if (i < rest.size() && (rest[i] == '+' || rest[i] == '-')) ++i;
+    if (i < rest.size() && rest[i] == '.') ++i;
+    return i < rest.size() && is_digit(rest[i]);
+}
+
+std::string trimmed(std::string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && (is_blank(text[first]) || text[first] == ',')) ++first;
+    std::size_t last = text.size();
+    while (last > first && is_blank(text[last - 1])) --last;
+    return std::string(text.substr(first, last - first));
 }
 
 }  // namespace
 
-void open_input_unit(const int& unit, const char* name, InputUnit& input) {
+std::optional<std::string> read_integer_text(std::string_view text, const std::string& name,
+                                             int& value) {
+    bool ok = false;
+    parse_integer(text, value, ok);
+    if (ok) return std::nullopt;
+    return quoted(text) + " is not an integer (" + name + ")";
+}
+
+std::optional<std::string> read_real_text(std::string_view text, const std::string& name,
+                                          float& value) {
+    bool ok = false;
+    parse_real(text, value, ok);
+    if (ok) return std::nullopt;
+    return quoted(text) + " is not a finite real number (" + name + ")";
+}
+
+void open_input_unit(const int& unit, const char* name, const std::string& if_created,
+                     InputUnit& input) {
     input.unit = unit;
     input.name = name;
+    input.line = 0;
+    input.created = false;
+    input.if_created = if_created;
     input.file = std::fopen(name, "r");
     if (input.file == nullptr) {
         // Missing: create it empty ("a" never truncates), then open it for reading.
-        if (std::FILE* created = std::fopen(name, "a")) std::fclose(created);
+        if (std::FILE* created = std::fopen(name, "a")) {
+            std::fclose(created);
+            input.created = true;
+        }
         input.file = std::fopen(name, "r");
     }
     if (input.file == nullptr) io_error_stop("cannot open or create the file", unit, name);
@@ -148,35 +224,52 @@ ReadItem real_item(float& target, std::string name) {
     return item;
 }
 
-void free_format_read(InputUnit& input, const std::vector<ReadItem>& items) {
-    std::string line;
-    next_line_or_stop(input, line);
+ReadResult free_format_read(InputUnit& input, const std::string& what,
+                            const std::vector<ReadItem>& items) {
+    ReadResult result;
+    CurrentLine line;
+    next_line_or_stop(input, what, line);
+    std::string values;        // the values taken, as written, for the warning
     std::size_t pos = 0;
     std::size_t next = 0;      // next item to fill
     bool after_comma = true;   // the read's start counts as a comma: a comma now is a null value
+    auto place_next = [&](std::size_t count) {
+        for (std::size_t k = 0; k < count && result.places.size() < items.size(); ++k) {
+            result.places.push_back(line.place);
+        }
+    };
     while (next < items.size()) {
-        while (pos < line.size() && is_blank(line[pos])) ++pos;
-        if (pos == line.size()) {
-            next_line_or_stop(input, line);
+        while (pos < line.text.size() && is_blank(line.text[pos])) ++pos;
+        if (pos == line.text.size()) {
+            next_line_or_stop(input, what, line);
             pos = 0;
             continue;
         }
-        if (line[pos] == '/') return;
-        if (line[pos] == ',') {
+        if (line.text[pos] == '/') {
+            place_next(items.size() - next);
+            return result;
+        }
+        if (line.text[pos] == ',') {
             ++pos;
-            if (after_comma) ++next;  // null value: the item keeps its value
+            if (after_comma) {  // null value: the item keeps its value
+                place_next(1);
+                ++next;
+            }
             after_comma = true;
             continue;
         }
         std::size_t end = pos;
-        while (end < line.size() && !ends_value(line[end])) ++end;
-        std::string_view token(line.data() + pos, end - pos);
+        while (end < line.text.size() && !ends_value(line.text[end])) ++end;
+        std::string_view token(line.text.data() + pos, end - pos);
         pos = end;
         after_comma = false;
+        if (!values.empty()) values += ' ';
+        values += shown_text(token);
 
         std::size_t star = token.find('*');
         if (star == std::string_view::npos) {
-            assign(input, items[next++], token);
+            assign(line, items[next++], token);
+            place_next(1);
             continue;
         }
         int repeat = 0;
@@ -184,14 +277,23 @@ void free_format_read(InputUnit& input, const std::vector<ReadItem>& items) {
         std::string_view count = token.substr(0, star);
         if (!count.empty() && is_digit(count[0])) parse_integer(count, repeat, ok);
         if (!ok || repeat < 1) {
-            io_error_stop("input conversion error: \"" + shown_text(token) +
-                              "\" has no valid repeat count (item " + items[next].name + ")",
-                          input.unit, input.name);
+            error_stop("input conversion error: " + quoted(token) +
+                           " has no valid repeat count (" + items[next].name + ")" +
+                           place_text(line.place),
+                       StopStatus::InputOutput);
         }
         std::string_view value = token.substr(star + 1);
         for (int copy = 0; copy < repeat && next < items.size(); ++copy) {
-            if (!value.empty()) assign(input, items[next], value);  // r* alone: unchanged
+            if (!value.empty()) assign(line, items[next], value);  // r* alone: unchanged
+            place_next(1);
             ++next;
         }
     }
+    const std::string_view rest = std::string_view(line.text).substr(pos);
+    if (!items.empty() && rest_begins_with_number(rest)) {
+        result.warning = "the rest of the line after " + what + " (" + values + "), " +
+                         quoted(trimmed(rest)) + ", is ignored" + place_text(line.place);
+        if (line.place.decimal_comma.empty()) result.warning += "; is it a value too many?";
+    }
+    return result;
 }

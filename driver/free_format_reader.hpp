@@ -11,21 +11,31 @@
 // overflows a 32-bit integer or a 4-byte real, stops the run as unreadable.
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "value_place.hpp"
 
 // One input file open on a logical unit.
 struct InputUnit {
     std::FILE* file = nullptr;
     int unit = 0;
     const char* name = "";
+    int line = 0;            // physical lines read so far
+    bool created = false;    // the file did not exist and was created empty at opening
+    std::string if_created;  // what the user should do then, added to an end-of-file report
 };
 
-// Opens logical unit `unit` to the file `name` for reading; a missing file is created empty.
-// Out: input. Stops with an input/output error when the file can be neither opened nor created.
-void open_input_unit(const int& unit, const char* name, InputUnit& input);
+// Opens logical unit `unit` to the file `name` for reading; a missing file is created empty
+// (and `if_created` kept for the end-of-file report that follows). Out: input. Stops with an
+// input/output error when the file can be neither opened nor created.
+void open_input_unit(const int& unit, const char* name, const std::string& if_created,
+                     InputUnit& input);
 
-// One item of a read: where its value goes, its kind and its name for error reports.
+// One item of a read: where its value goes, its kind and its name for messages, in the
+// user's words ("Poisson's ratio of layer 2").
 struct ReadItem {
     int* integer = nullptr;  // set for an integer item
     float* real = nullptr;   // set for a real item
@@ -35,7 +45,25 @@ struct ReadItem {
 ReadItem integer_item(int& target, std::string name);
 ReadItem real_item(float& target, std::string name);
 
+// One value's text (no blanks, commas or slashes) read as a read reads it, for an item named
+// `name`. Out: value, changed only when the text is a valid number of its kind. Returns the
+// problem ("\"abc\" is not a finite real number (modulus of layer 2)") or nothing.
+std::optional<std::string> read_integer_text(std::string_view text, const std::string& name,
+                                             int& value);
+std::optional<std::string> read_real_text(std::string_view text, const std::string& name,
+                                          float& value);
+
+// What one read found: the place of each item's value (for an item left unchanged, the line
+// the read had reached), and a warning when the ignored rest of its last line begins with a
+// number ("" otherwise; a read ended by a slash never warns).
+struct ReadResult {
+    std::vector<ValuePlace> places;
+    std::string warning;
+};
+
 // One read operation on `input` filling `items` in order (unchanged for null values and after
-// a slash). A read with no items uses up one line. Stops with an input/output error at end of
-// file, on a read failure or on an unreadable value.
-void free_format_read(InputUnit& input, const std::vector<ReadItem>& items);
+// a slash); `what` names them all for messages ("the Poisson's ratios"). A read with no items
+// uses up one line. Stops with an input/output error at end of file, on a read failure or on
+// an unreadable value, naming the line, the unit and the file.
+ReadResult free_format_read(InputUnit& input, const std::string& what,
+                            const std::vector<ReadItem>& items);

@@ -38,6 +38,16 @@ void write_console_record(const std::string& record) {
     std::fputc('\n', stdout);
 }
 
+void write_warning(const std::string& warning) {
+    std::fprintf(stderr, "terlfile: warning: %s\n", warning.c_str());
+}
+
+void write_error(const std::string& message) {
+    std::fflush(nullptr);  // keep every record written so far
+    std::fprintf(stderr, "terlfile: %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
 void finish_output(ReportUnit& report) {
     if (std::fflush(report.file) != 0 || std::ferror(report.file) != 0) report_write_stop();
     if (std::fclose(report.file) != 0) report_write_stop();

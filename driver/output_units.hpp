@@ -25,13 +25,20 @@ void write_report_record(ReportUnit& report, const std::string& record);
 // Writes one record and its line end to standard output.
 void write_console_record(const std::string& record);
 
+// Writes "terlfile: warning: " + warning and a line end to standard error.
+void write_warning(const std::string& warning);
+
+// Writes "terlfile: " + message and a line end to standard error, after flushing everything
+// written so far to the report and the console: the last words of a failed run.
+void write_error(const std::string& message);
+
 // End of a run: flushes and closes the report and flushes standard output, stopping with an
 // input/output error if anything written was lost.
 void finish_output(ReportUnit& report);
 
 // Closes the files of a run that are still open when the run's scope ends, also when an error
-// stop unwinds it (fuzz builds, where one process runs many inputs). In the program itself
-// this happens just before the process ends, which would close them anyway.
+// stop unwinds it (in the program just before the process ends, which would close them
+// anyway; the fuzz target runs many inputs in one process).
 class UnitsClosedAtEnd {
 public:
     UnitsClosedAtEnd(InputUnit& deck, InputUnit& gauss, ReportUnit& report)

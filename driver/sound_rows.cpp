@@ -8,6 +8,7 @@
 
 #include "error_stop.hpp"
 #include "sound_response.hpp"
+#include "value_place.hpp"
 
 namespace {
 
@@ -27,12 +28,12 @@ std::string shortest(float v) {
     return std::string(buffer, end);
 }
 
-[[noreturn]] void refuse(const Evaluation& ev, const std::string& why) {
+[[noreturn]] void refuse(const Evaluation& ev, const std::string& why, const DeckPlaces& places) {
     std::string wheel = ev.wheel == 2 ? " under the second wheel" : "";
     std::string layer = ev.kind == 2 ? " in the layer below the interface" : "";
     error_stop("point " + std::to_string(ev.point) + " (depth " + shortest(ev.Z) +
                    " mm, distance " + shortest(ev.R) + " mm)" + wheel + layer + " cannot be evaluated soundly: " + why +
-                   ", file \"TERLOMA.in\"",
+                   place_text(places.ZLIST(ev.point)),
                StopStatus::BadInput);
 }
 
@@ -40,14 +41,14 @@ std::string shortest(float v) {
 
 void replace_unsound_rows(std::vector<Evaluation>& evaluations, const int& NL,
                           const LayerTable& E, const LayerTable& PR, const LayerTable& H,
-                          const float& RADIUS, const float& Q) {
+                          const float& RADIUS, const float& Q, const DeckPlaces& places) {
     const std::size_t n = evaluations.size();
     std::vector<SoundResponse> sound(n);
     std::vector<bool> checked(n, false);
     for (std::size_t i = 0; i < n; ++i) {
         const Evaluation& ev = evaluations[i];
         if (ev.Z <= 0.0f) {
-            if (!finite_row(ev.row)) refuse(ev, "a value is not finite");
+            if (!finite_row(ev.row)) refuse(ev, "a value is not finite", places);
             continue;
         }
         sound[i] = sound_response(ev.Z, ev.R, ev.LAY, NL, E, PR, H, RADIUS, Q);
@@ -55,18 +56,19 @@ void replace_unsound_rows(std::vector<Evaluation>& evaluations, const int& NL,
         case SoundFailure::None:
             break;
         case SoundFailure::Singular:
-            refuse(ev, "the layer system has no finite solution");
+            refuse(ev, "the layer system has no finite solution", places);
         case SoundFailure::TooMuchWork:
             refuse(ev, "its integrals would need too fine a quadrature (it lies " +
                            shortest(float(double(ev.R) / double(RADIUS))) +
                            " contact radii from the wheel; the top layer is " +
                            shortest(float(double(H(1)) / double(RADIUS))) +
-                           " contact radii thick)");
+                           " contact radii thick)",
+                   places);
         case SoundFailure::NotFinite:
-            refuse(ev, "a value is not finite");
+            refuse(ev, "a value is not finite", places);
         }
         if (!std::all_of(std::begin(sound[i].value), std::end(sound[i].value), fits_single)) {
-            refuse(ev, "a value is beyond the single-precision range");
+            refuse(ev, "a value is beyond the single-precision range", places);
         }
         checked[i] = true;
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FINAL.hpp"
+#include "deck_places.hpp"
 #include "driver_tables.hpp"
 
 inline constexpr double kTolerance = 0.009;  // of a response's largest magnitude in the run
@@ -30,8 +31,9 @@ struct Evaluation {
     ResultRow row;
 };
 
-// Replaces the rows that cannot be trusted by sound values. Stops the run, naming the point,
-// when a row has a value that is not finite and no sound value can take its place.
+// Replaces the rows that cannot be trusted by sound values. Stops the run, naming the point
+// and its place in the deck, when a row has a value that is not finite and no sound value can
+// take its place, or when the sound evaluation cannot be made.
 void replace_unsound_rows(std::vector<Evaluation>& evaluations, const int& NL,
                           const LayerTable& E, const LayerTable& PR, const LayerTable& H,
-                          const float& RADIUS, const float& Q);
+                          const float& RADIUS, const float& Q, const DeckPlaces& places);

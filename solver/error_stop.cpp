@@ -1,17 +1,7 @@
 #include "error_stop.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-
 void error_stop(const std::string& message, StopStatus status) {
-    std::fflush(nullptr);  // keep every record written so far
-    std::fprintf(stderr, "terlfile: %s\n", message.c_str());
-    std::fflush(stderr);
-#ifdef TERL_FUZZ
     throw ErrorStopped{status, message};
-#else
-    std::_Exit(static_cast<int>(status));
-#endif
 }
 
 void io_error_stop(const std::string& failure, int unit, const std::string& file) {

@@ -1,7 +1,8 @@
 #pragma once
-// The one way a run of this program ends in failure: a report on standard error that names
-// the failure (and the logical unit and file where there is one), everything written so far
-// flushed, and a non-zero exit status.
+// The one way a run ends in failure: error_stop throws ErrorStopped, which carries the exit
+// status and the message; the program's main catches it, prints the message on standard
+// error after everything written so far, and exits with the status. Library code never
+// prints or exits on its own.
 
 #include <string>
 
@@ -12,21 +13,17 @@ enum class StopStatus : int {
     ArrayBounds = 4,  // a subscript outside a table's bounds
 };
 
-#ifdef TERL_FUZZ
-// Fuzz builds run many inputs in one process: there error_stop throws this after the same
-// flush and report, and the fuzz target catches it.
+// A failed run: its exit status and the one-line message (without the program's name).
 struct ErrorStopped {
     StopStatus status;
     std::string message;
 };
-#endif
 
-// Ends the run: prints "terlfile: " + message to standard error, flushes every open
-// output stream and exits with the given status (throws ErrorStopped in fuzz builds).
+// Ends the run: throws ErrorStopped{status, message}.
 [[noreturn]] void error_stop(const std::string& message, StopStatus status);
 
 // Input or output failure on a logical unit, for example
-// "end of file while reading, unit 1, file \"TERLOMA.in\"".
+// "error while writing, unit 47, file \"TERLOMA.out\"".
 [[noreturn]] void io_error_stop(const std::string& failure, int unit, const std::string& file);
 
 // Subscript out of bounds in a named table; dimension is 1 or 2 for two-dimensional tables,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "stop_of.hpp"
 #include "test_files.hpp"
 
 namespace {
@@ -32,19 +33,22 @@ ReadOutcome read_twice(const std::string& text, const std::string& kinds) {
         items.push_back(kinds[i] == 'I' ? integer_item(integers[i], name)
                                         : real_item(reals[i], name));
     }
-    free_format_read(input, items);
+    free_format_read(input, "the values", items);
     ReadOutcome outcome;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         outcome.values.push_back(kinds[i] == 'I' ? integers[i] : reals[i]);
     }
     float next = static_cast<float>(kUnchanged);
-    free_format_read(input, {real_item(next, "NEXT")});
+    free_format_read(input, "the next value", {real_item(next, "NEXT")});
     outcome.next = next;
     std::fclose(input.file);
     return outcome;
 }
 
-void read_once(const std::string& text, const std::string& kinds) {
+// One read of items of the given kinds named "N" (integer) and "X" (real) from a file holding
+// `text`. Out: what the read found; the stop it ended with (status 0 when it completed).
+void read_once(const std::string& text, const std::string& kinds, ReadResult& result,
+               ErrorStopped& stop) {
     InputUnit input;
     input.file = temporary_file(text);
     input.unit = 1;
@@ -55,8 +59,26 @@ void read_once(const std::string& text, const std::string& kinds) {
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         items.push_back(kinds[i] == 'I' ? integer_item(integer, "N") : real_item(reals[i], "X"));
     }
-    free_format_read(input, items);
+    stop = terl_test::stop_of([&] { result = free_format_read(input, "the values", items); });
+    std::fclose(input.file);
 }
+
+ErrorStopped stop_reading(const std::string& text, const std::string& kinds) {
+    ReadResult result;
+    ErrorStopped stop{};
+    read_once(text, kinds, result, stop);
+    return stop;
+}
+
+ReadResult completed_read(const std::string& text, const std::string& kinds) {
+    ReadResult result;
+    ErrorStopped stop{};
+    read_once(text, kinds, result, stop);
+    EXPECT_EQ(stop.message, "") << text;
+    return result;
+}
+
+const std::string kPlace = ", unit 1, file \"TERLOMA.in\"";
 
 }  // namespace
 
@@ -115,58 +137,181 @@ TEST(FreeFormatReader, MegabyteLineReadsItsValues) {
     EXPECT_EQ(outcome.next, 9);
 
     std::string junk(1 << 20, 'x');
-    EXPECT_EXIT(read_once(junk + "\n", "R"), testing::ExitedWithCode(2),
-                "input conversion error: \"x{40}\\.\\.\\.\" is not a finite real number");
+    const ErrorStopped stop = stop_reading(junk + "\n", "R");
+    EXPECT_EQ(stop.status, StopStatus::InputOutput);
+    EXPECT_EQ(stop.message, "input conversion error: \"" + std::string(40, 'x') +
+                                "...\" is not a finite real number (X), line 1" + kPlace);
 }
 
-// Every unreadable value stops with an input/output error naming the item, the unit and file.
+// Every unreadable value stops with an input/output error naming the item, the line of the
+// value, the unit and the file.
 TEST(FreeFormatReader, UnreadableValuesStop) {
     const struct {
         const char* text;
         const char* kinds;
-        const char* message;
+        std::string message;  // without the unit and the file
     } cases[] = {
-        {"2.0\n", "I", "\"2.0\" is not an integer \\(item N\\), unit 1, file \"TERLOMA.in\""},
-        {"2e0\n", "I", "\"2e0\" is not an integer"},
-        {"2147483648\n", "I", "\"2147483648\" is not an integer"},
-        {"-2147483649\n", "I", "\"-2147483649\" is not an integer"},
-        {"abc\n", "R", "\"abc\" is not a finite real number \\(item X\\)"},
-        {"'3000'\n", "R", "\"'3000'\" is not a finite real number"},
-        {"\"3000\"\n", "R", "\"\"3000\"\" is not a finite real number"},
-        {"NaN\n", "R", "\"NaN\" is not a finite real number"},
-        {"Inf\n", "R", "\"Inf\" is not a finite real number"},
-        {"1e39\n", "R", "\"1e39\" is not a finite real number"},
-        {"-3.5E38\n", "R", "\"-3.5E38\" is not a finite real number"},
-        {".\n", "R", "\"\\.\" is not a finite real number"},
-        {"+\n", "R", "\"\\+\" is not a finite real number"},
-        {"1e\n", "R", "\"1e\" is not a finite real number"},
-        {"1.2.3\n", "R", "\"1\\.2\\.3\" is not a finite real number"},
-        {"3000abc\n", "R", "\"3000abc\" is not a finite real number"},
-        {"0*5\n", "R", "\"0\\*5\" has no valid repeat count"},
-        {"*5\n", "R", "\"\\*5\" has no valid repeat count"},
-        {"2*x\n", "R", "\"x\" is not a finite real number"},
+        {"2.0\n", "I", "\"2.0\" is not an integer (N), line 1"},
+        {"2e0\n", "I", "\"2e0\" is not an integer (N), line 1"},
+        {"2147483648\n", "I", "\"2147483648\" is not an integer (N), line 1"},
+        {"-2147483649\n", "I", "\"-2147483649\" is not an integer (N), line 1"},
+        {"abc\n", "R", "\"abc\" is not a finite real number (X), line 1"},
+        {"'3000'\n", "R", "\"'3000'\" is not a finite real number (X), line 1"},
+        {"\"3000\"\n", "R", "\"\"3000\"\" is not a finite real number (X), line 1"},
+        {"NaN\n", "R", "\"NaN\" is not a finite real number (X), line 1"},
+        {"Inf\n", "R", "\"Inf\" is not a finite real number (X), line 1"},
+        {"1e39\n", "R", "\"1e39\" is not a finite real number (X), line 1"},
+        {"-3.5E38\n", "R", "\"-3.5E38\" is not a finite real number (X), line 1"},
+        {".\n", "R", "\".\" is not a finite real number (X), line 1"},
+        {"+\n", "R", "\"+\" is not a finite real number (X), line 1"},
+        {"1e\n", "R", "\"1e\" is not a finite real number (X), line 1"},
+        {"1.2.3\n", "R", "\"1.2.3\" is not a finite real number (X), line 1"},
+        {"3000abc\n", "R", "\"3000abc\" is not a finite real number (X), line 1"},
+        {"0*5\n", "R", "\"0*5\" has no valid repeat count (X), line 1"},
+        {"*5\n", "R", "\"*5\" has no valid repeat count (X), line 1"},
+        {"2*x\n", "R", "\"x\" is not a finite real number (X), line 1"},
+        {"1\n\n2 x\n", "RRR", "\"x\" is not a finite real number (X), line 3"},
     };
     for (const auto& c : cases) {
-        EXPECT_EXIT(read_once(c.text, c.kinds), testing::ExitedWithCode(2),
-                    std::string("^terlfile: input conversion error: ") + ".*" + c.message)
-            << c.text;
+        const ErrorStopped stop = stop_reading(c.text, c.kinds);
+        EXPECT_EQ(stop.status, StopStatus::InputOutput) << c.text;
+        EXPECT_EQ(stop.message, "input conversion error: " + c.message + kPlace) << c.text;
     }
 }
 
+// At the end of the file the message names what was being read and the line it looked for.
 TEST(FreeFormatReader, EndOfFileStops) {
     const struct {
         const char* text;
         const char* kinds;
+        int line;
     } cases[] = {
-        {"", "R"},           // empty file
-        {"", ""},            // a read with no items still needs a line
-        {"1 2\n", "RRR"},    // values run out
-        {"1,\n", "RR"},      // a comma does not end the read
-        {"\n\n\n", "I"},     // only blank lines
+        {"", "R", 1},           // empty file
+        {"", "", 1},            // a read with no items still needs a line
+        {"1 2\n", "RRR", 2},    // values run out
+        {"1,\n", "RR", 2},      // a comma does not end the read
+        {"\n\n\n", "I", 4},     // only blank lines
+        {"1 2", "RRR", 2},      // a last line without its line end
     };
     for (const auto& c : cases) {
-        EXPECT_EXIT(read_once(c.text, c.kinds), testing::ExitedWithCode(2),
-                    "^terlfile: end of file while reading, unit 1, file \"TERLOMA.in\"\n$")
+        const ErrorStopped stop = stop_reading(c.text, c.kinds);
+        EXPECT_EQ(stop.status, StopStatus::InputOutput) << "\"" << c.text << "\"";
+        EXPECT_EQ(stop.message, "end of file while reading the values, line " +
+                                    std::to_string(c.line) + kPlace)
             << "\"" << c.text << "\" read as " << c.kinds;
     }
+}
+
+// The line each item's value stood on; an item left unchanged gets the line the read had
+// reached.
+TEST(FreeFormatReader, PlacesOfTheValues) {
+    const struct {
+        const char* text;
+        const char* kinds;
+        std::vector<int> lines;
+    } cases[] = {
+        {"1 2\n", "RR", {1, 1}},
+        {"1\n2 3\n", "RRR", {1, 2, 2}},
+        {"\n\n1 2\n", "RR", {3, 3}},
+        {"1\n\n\n2\n", "RR", {1, 4}},
+        {"1,,3\n", "RRR", {1, 1, 1}},
+        {"1,\n,3\n", "RRR", {1, 2, 2}},
+        {"1 / 5\n", "RRR", {1, 1, 1}},
+        {"1\n3*2\n", "RRRR", {1, 2, 2, 2}},
+        {"5*1\n", "RR", {1, 1}},
+        {"1\r\n2\r\n", "RR", {1, 2}},
+    };
+    for (const auto& c : cases) {
+        const ReadResult result = completed_read(c.text, c.kinds);
+        std::vector<int> lines;
+        for (const ValuePlace& place : result.places) {
+            lines.push_back(place.line);
+            EXPECT_EQ(place.unit, 1) << c.text;
+            EXPECT_STREQ(place.file, "TERLOMA.in") << c.text;
+        }
+        EXPECT_EQ(lines, c.lines) << c.text;
+    }
+}
+
+// A line whose ignored rest begins with a number gives a warning; a comment, a slash or
+// nothing after the last value does not.
+TEST(FreeFormatReader, IgnoredNumberWarns) {
+    const std::string too_many = "; is it a value too many?";
+    const struct {
+        const char* text;
+        const char* kinds;
+        std::string warning;  // "" for none
+    } cases[] = {
+        {"1 2\n", "RR", ""},
+        {"1 2 comment\n", "RR", ""},
+        {"1 2 3\n", "RR",
+         "the rest of the line after the values (1 2), \"3\", is ignored, line 1" + kPlace +
+             too_many},
+        {"1,2,3\n", "RR",
+         "the rest of the line after the values (1 2), \"3\", is ignored, line 1" + kPlace +
+             "; a comma between two digits separates two values (\"1,2\" is 1 and 2): for one "
+             "number write a decimal point (1.2)"},
+        {"1 2 ,3\n", "RR",
+         "the rest of the line after the values (1 2), \"3\", is ignored, line 1" + kPlace +
+             too_many},
+        {"1 2 ,\n", "RR", ""},
+        {"1 2 -3 x\n", "RR",
+         "the rest of the line after the values (1 2), \"-3 x\", is ignored, line 1" + kPlace +
+             too_many},
+        {"1 2 .5\n", "RR",
+         "the rest of the line after the values (1 2), \".5\", is ignored, line 1" + kPlace +
+             too_many},
+        {"1 2 -x\n", "RR", ""},
+        {"1 2 + 3\n", "RR", ""},
+        {"1 2 / 3\n", "RRR", ""},
+        {"1\n2 3\n", "RR",
+         "the rest of the line after the values (1 2), \"3\", is ignored, line 2" + kPlace +
+             too_many},
+        {"100,5 250\n", "RR",
+         "the rest of the line after the values (100 5), \"250\", is ignored, line 1" + kPlace +
+             "; a comma between two digits separates two values (\"100,5\" is 100 and 5): for "
+             "one number write a decimal point (100.5)"},
+        {"0.35,0.35 0.4\n", "RR",
+         "the rest of the line after the values (0.35 0.35), \"0.4\", is ignored, line 1" +
+             kPlace + too_many},
+        {"4 5\n", "", ""},  // a read without items uses up the line
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(completed_read(c.text, c.kinds).warning, c.warning) << c.text;
+    }
+}
+
+TEST(ValuePlace, DecimalCommaOfALine) {
+    const struct {
+        const char* line;
+        const char* group;
+    } cases[] = {
+        {"0,35 0,35 0,40", "0,35"},
+        {"100,5 250", "100,5"},
+        {"40,000 0.8", "40,000"},
+        {"0.35,0.35 0.40", ""},  // the points are there: the commas separate
+        {"1, 2", ""},
+        {"1 ,2", ""},
+        {"x1,2y", "1,2"},
+        {"3000 300 50", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decimal_comma_in(c.line), c.group) << c.line;
+}
+
+TEST(ValuePlace, TextWithAndWithoutHint) {
+    ValuePlace place;
+    place.line = 3;
+    place.unit = 27;
+    place.file = "gauss.qua";
+    EXPECT_EQ(place_text(place), ", line 3, unit 27, file \"gauss.qua\"");
+    place.decimal_comma = "0,35";
+    EXPECT_EQ(place_text(place),
+              ", line 3, unit 27, file \"gauss.qua\"; a comma between two digits separates two "
+              "values (\"0,35\" is 0 and 35): for one number write a decimal point (0.35)");
+    place.decimal_comma = "40,000";
+    EXPECT_EQ(place_text(place),
+              ", line 3, unit 27, file \"gauss.qua\"; a comma between two digits separates two "
+              "values (\"40,000\" is 40 and 000): for one number write a decimal point (40.000) "
+              "or nothing (40000)");
 }

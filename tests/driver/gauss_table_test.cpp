@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "stop_of.hpp"
 #include "test_files.hpp"
 
 namespace {
@@ -15,13 +17,26 @@ struct GaussTables {
     GaussTable WG{"WG"};
 };
 
-void read_table_text(const std::string& text, GaussTables& tables) {
+// Reads `text` as the table. Out: tables, warnings given; returns the stop the read ended with
+// (status 0 when it completed).
+ErrorStopped read_table_text(const std::string& text, GaussTables& tables,
+                             std::vector<std::string>& warnings) {
     InputUnit gauss;
     gauss.file = temporary_file(text);
     gauss.unit = 27;
     gauss.name = "gauss.qua";
-    read_gauss_table(gauss, tables.NG, tables.XG, tables.WG);
+    const ErrorStopped stop = terl_test::stop_of([&] {
+        read_gauss_table(gauss, tables.NG, tables.XG, tables.WG,
+                         [&](const std::string& warning) { warnings.push_back(warning); });
+    });
     std::fclose(gauss.file);
+    return stop;
+}
+
+void read_table_text(const std::string& text, GaussTables& tables) {
+    std::vector<std::string> warnings;
+    EXPECT_EQ(read_table_text(text, tables, warnings).message, "");
+    EXPECT_EQ(warnings, std::vector<std::string>{});
 }
 
 const std::string kTwoNodes = "2\n-0.5773502692 1.0\n";
@@ -72,8 +87,26 @@ TEST(GaussTable, HalfListedSetIsMirrored) {
 
 TEST(GaussTable, TwoBlocksEndTheFile) {
     GaussTables tables;
-    EXPECT_EXIT(read_table_text(kTwoNodes + kTwoNodes, tables), testing::ExitedWithCode(2),
-                "^terlfile: end of file while reading, unit 27, file \"gauss.qua\"\n$");
+    std::vector<std::string> warnings;
+    const ErrorStopped stop = read_table_text(kTwoNodes + kTwoNodes, tables, warnings);
+    EXPECT_EQ(stop.status, StopStatus::InputOutput);
+    EXPECT_EQ(stop.message,
+              "end of file while reading the node count of set 3, line 5, unit 27, file "
+              "\"gauss.qua\"");
+}
+
+// A pair line with a third number warns and is read all the same.
+TEST(GaussTable, ThirdNumberOnAPairLineWarns) {
+    GaussTables tables;
+    std::vector<std::string> warnings;
+    const ErrorStopped stop =
+        read_table_text(kTwoNodes + "2\n-0.5773502692 1.0 0.5\n" + kTwoNodes, tables, warnings);
+    EXPECT_EQ(stop.message, "");
+    EXPECT_EQ(warnings, std::vector<std::string>{
+                            "the rest of the line after the abscissa and weight of node 1 of set 2 "
+                            "(-0.5773502692 1.0), \"0.5\", is ignored, line 4, unit 27, file "
+                            "\"gauss.qua\"; is it a value too many?"});
+    EXPECT_EQ(tables.WG(2, 2), 1.0f);
 }
 
 // Counts that are not even from 2 to 10 and abscissae not strictly inside -1..1 are refused
@@ -81,20 +114,22 @@ TEST(GaussTable, TwoBlocksEndTheFile) {
 TEST(GaussTable, RefusesBadCountsAndAbscissae) {
     const struct {
         std::string second_set;
-        const char* message;
+        const char* message;  // without the unit and the file
     } cases[] = {
-        {"0\n", "NG\\(2\\) = 0 is outside the even counts 2 to 10, file \"gauss.qua\""},
-        {"1\n", "NG\\(2\\) = 1 is outside the even counts 2 to 10"},
-        {"7\n", "NG\\(2\\) = 7 is outside the even counts 2 to 10"},
-        {"12\n", "NG\\(2\\) = 12 is outside the even counts 2 to 10"},
-        {"-2\n", "NG\\(2\\) = -2 is outside the even counts 2 to 10"},
-        {"2\n-1 1\n", "XG\\(1,2\\) = -1 is outside the range -1 < XG < 1, file \"gauss.qua\""},
-        {"2\n1.5 1\n", "XG\\(1,2\\) = 1.5 is outside the range -1 < XG < 1"},
+        {"0\n", "node count of set 2 = 0 is outside the even counts 2 to 10, line 3"},
+        {"1\n", "node count of set 2 = 1 is outside the even counts 2 to 10, line 3"},
+        {"7\n", "node count of set 2 = 7 is outside the even counts 2 to 10, line 3"},
+        {"12\n", "node count of set 2 = 12 is outside the even counts 2 to 10, line 3"},
+        {"-2\n", "node count of set 2 = -2 is outside the even counts 2 to 10, line 3"},
+        {"2\n-1 1\n", "abscissa of node 1 of set 2 = -1 is outside the range -1 < x < 1, line 4"},
+        {"2\n\n1.5 1\n", "abscissa of node 1 of set 2 = 1.5 is outside the range -1 < x < 1, line 5"},
     };
     for (const auto& c : cases) {
         GaussTables tables;
-        EXPECT_EXIT(read_table_text(kTwoNodes + c.second_set + kTwoNodes, tables),
-                    testing::ExitedWithCode(3), std::string("^terlfile: ") + c.message)
+        std::vector<std::string> warnings;
+        const ErrorStopped stop = read_table_text(kTwoNodes + c.second_set + kTwoNodes, tables, warnings);
+        EXPECT_EQ(stop.status, StopStatus::BadInput) << c.second_set;
+        EXPECT_EQ(stop.message, std::string(c.message) + ", unit 27, file \"gauss.qua\"")
             << c.second_set;
     }
     GaussTables tables;

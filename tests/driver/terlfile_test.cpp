@@ -42,8 +42,9 @@ std::string with_lines(const std::string& text, int first, int last, const std::
 }  // namespace
 
 // Whole report, console, standard error and exit status against the files of each case
-// folder, checked by hand against the record layouts. Every run starts with an old report
-// in place, which a run that writes its echo replaces.
+// folder, checked by hand against the record layouts (standard error empty unless the folder
+// has expected.errors). Every run starts with an old report in place, which a run that writes
+// its echo replaces.
 TEST(Terlfile, CaseFolders) {
     const char* cases[] = {
         "three-layer-dual",  // the example deck: two interface points, dual wheel
@@ -64,7 +65,7 @@ TEST(Terlfile, CaseFolders) {
         EXPECT_EQ(status, std::stoi(file_text(folder / "expected.status"))) << name;
         EXPECT_EQ(run.report(), file_text(folder / "expected.out")) << name;
         EXPECT_EQ(run.console(), file_text(folder / "expected.console")) << name;
-        EXPECT_EQ(run.errors(), "") << name;
+        EXPECT_EQ(run.errors(), file_text(folder / "expected.errors")) << name;
     }
 }
 
@@ -123,6 +124,10 @@ TEST(Terlfile, FailuresAndRefusals) {
         for (int i = 1; i <= 14; ++i) text += "50 " + std::to_string(10 * i) + "\n";
         return text + "100 0\n2\n";
     }();
+    const std::string in_deck = ", unit 1, file \"TERLOMA.in\"";
+    const std::string comma_hint =
+        "; a comma between two digits separates two values (\"0,35\" is 0 and 35): for one "
+        "number write a decimal point (0.35)";
     const struct {
         const char* what;
         File file;
@@ -133,41 +138,57 @@ TEST(Terlfile, FailuresAndRefusals) {
         Report report;
     } cases[] = {
         {"layer count", File::Deck, 1, 1, "6\n", 3,
-         "NL = 6 is outside the range 2 to 5, file \"TERLOMA.in\"", Report::Old},
+         "number of layers = 6 is outside the range 2 to 5, line 1" + in_deck, Report::Old},
         {"modulus", File::Deck, 2, 2, "3000 0 50\n", 3,
-         "E(2) = 0 is outside the range E > 0 MPa, file \"TERLOMA.in\"", Report::Old},
+         "modulus of layer 2 = 0 is outside the range E > 0 MPa, line 2" + in_deck, Report::Old},
         {"Poisson's ratio", File::Deck, 3, 3, "0.35 0.6 0.40\n", 3,
-         "PR(2) = 0.6 is outside the range -1 < PR <= 0.5, file \"TERLOMA.in\"", Report::Old},
+         "Poisson's ratio of layer 2 = 0.6 is outside the range -1 < PR <= 0.5, line 3" + in_deck,
+         Report::Old},
+        {"Poisson's ratios with decimal commas", File::Deck, 3, 3, "0,35 0,35 0,40\n", 3,
+         "warning: the rest of the line after the Poisson's ratios (0 35 0), \"35 0,40\", is "
+         "ignored, line 3" + in_deck + comma_hint + "\nterlfile: Poisson's ratio of layer 2 = 35 is "
+         "outside the range -1 < PR <= 0.5, line 3" + in_deck + comma_hint,
+         Report::Old},
+        {"Poisson's ratios over two lines", File::Deck, 3, 3, "0.35\n0.35 -1\n", 3,
+         "Poisson's ratio of layer 3 = -1 is outside the range -1 < PR <= 0.5, line 4" + in_deck,
+         Report::Old},
         {"thickness", File::Deck, 4, 4, "100 -250\n", 3,
-         "H(2) = -250 is outside the range H > 0 mm, file \"TERLOMA.in\"", Report::Old},
+         "thickness of layer 2 = -250 is outside the range H > 0 mm, line 4" + in_deck, Report::Old},
         {"load", File::Deck, 5, 5, "0 0.8\n", 3,
-         "LOAD = 0 is outside the range LOAD > 0 N, file \"TERLOMA.in\"", Report::Old},
+         "wheel load = 0 is outside the range load > 0 N, line 5" + in_deck, Report::Old},
         {"pressure", File::Deck, 5, 5, "40000 -0.8\n", 3,
-         "Q = -0.8 is outside the range Q > 0 MPa, file \"TERLOMA.in\"", Report::Old},
+         "tyre pressure = -0.8 is outside the range pressure > 0 MPa, line 5" + in_deck, Report::Old},
         {"not a finite number", File::Deck, 2, 2, "3000 NaN 50\n", 2,
-         "input conversion error: \"NaN\" is not a finite real number (item E(2)), unit 1, "
-         "file \"TERLOMA.in\"",
+         "input conversion error: \"NaN\" is not a finite real number (modulus of layer 2), "
+         "line 2" + in_deck,
          Report::Old},
         {"point count", File::Deck, 6, 6, "51\n", 3,
-         "NP = 51 is outside the range 0 to 50, file \"TERLOMA.in\"", Report::Echo},
+         "number of points = 51 is outside the range 0 to 50, line 6" + in_deck, Report::Echo},
         {"integer written as real", File::Deck, 6, 6, "2.0\n", 2,
-         "input conversion error: \"2.0\" is not an integer (item NP), unit 1, file "
-         "\"TERLOMA.in\"",
+         "input conversion error: \"2.0\" is not an integer (number of points), line 6" + in_deck,
          Report::Echo},
         {"negative depth", File::Deck, 7, 7, "-100 0\n", 3,
-         "ZLIST(1) = -100 is outside the range ZLIST >= 0 mm, file \"TERLOMA.in\"", Report::Echo},
+         "depth of point 1 = -100 is outside the range depth >= 0 mm, line 7" + in_deck, Report::Echo},
         {"negative distance", File::Deck, 8, 8, "350 -155\n", 3,
-         "RLIST(2) = -155 is outside the range RLIST >= 0 mm, file \"TERLOMA.in\"", Report::Echo},
+         "distance of point 2 = -155 is outside the range distance >= 0 mm, line 8" + in_deck,
+         Report::Echo},
         {"too many result rows", File::Deck, 6, 9, fifteen_points, 3,
-         "result rows = 32 is outside the limit of 30 rows (the row-kind list), file "
-         "\"TERLOMA.in\"",
+         "number of result rows = 32 is outside the range 0 to 30 (a row per point and wheel, "
+         "two for a point on an interface: at most 30 points under a single wheel, 15 under a "
+         "dual wheel), line 6" + in_deck,
          Report::Echo},
         {"deck ends after the load line", File::Deck, 6, 9, "", 2,
-         "end of file while reading, unit 1, file \"TERLOMA.in\"", Report::Echo},
+         "end of file while reading the number of points, line 6" + in_deck, Report::Echo},
+        {"deck ends inside the points", File::Deck, 8, 9, "", 2,
+         "end of file while reading the depth and distance of point 2, line 8" + in_deck,
+         Report::Echo},
         {"odd Gauss node count", File::Gauss, 1, 1, "7\n", 3,
-         "NG(1) = 7 is outside the even counts 2 to 10, file \"gauss.qua\"", Report::Old},
+         "node count of set 1 = 7 is outside the even counts 2 to 10, line 1, unit 27, file "
+         "\"gauss.qua\"",
+         Report::Old},
         {"Gauss table of two blocks", File::Gauss, 13, 18, "", 2,
-         "end of file while reading, unit 27, file \"gauss.qua\"", Report::Old},
+         "end of file while reading the node count of set 3, line 13, unit 27, file \"gauss.qua\"",
+         Report::Old},
     };
     const std::vector<std::string> expected_report =
         lines_of(file_text(kCases / "three-layer-dual/expected.out"));
@@ -188,14 +209,18 @@ TEST(Terlfile, FailuresAndRefusals) {
     }
 }
 
-// Missing input files are created empty and then meet the end of the file, the table first.
+// Missing input files are created empty and then meet the end of the file, the table first;
+// the message says so and what to do. An empty file that was there is a plain end of file.
 TEST(Terlfile, MissingInputFiles) {
     {
         RunFolder run;
         write_file(run.file("TERLOMA.in"), example_deck());
         write_file(run.file("TERLOMA.out"), kOldReport);
         EXPECT_EQ(run.run(), 2);
-        EXPECT_EQ(run.errors(), "terlfile: end of file while reading, unit 27, file \"gauss.qua\"\n");
+        EXPECT_EQ(run.errors(),
+                  "terlfile: end of file while reading the node count of set 1, line 1, unit 27, "
+                  "file \"gauss.qua\"; gauss.qua did not exist and was created empty: copy "
+                  "examples/gauss.qua here (installed as share/terl/gauss.qua)\n");
         EXPECT_TRUE(fs::exists(run.file("gauss.qua")));
         EXPECT_EQ(fs::file_size(run.file("gauss.qua")), 0u);
         EXPECT_EQ(run.report(), kOldReport);
@@ -205,9 +230,21 @@ TEST(Terlfile, MissingInputFiles) {
         RunFolder run;
         write_file(run.file("gauss.qua"), shipped_gauss());
         EXPECT_EQ(run.run(), 2);
-        EXPECT_EQ(run.errors(), "terlfile: end of file while reading, unit 1, file \"TERLOMA.in\"\n");
+        EXPECT_EQ(run.errors(),
+                  "terlfile: end of file while reading the number of layers, line 1, unit 1, "
+                  "file \"TERLOMA.in\"; TERLOMA.in did not exist and was created empty: "
+                  "fill it in with dazuvav or an editor (examples/ holds three decks)\n");
         EXPECT_EQ(fs::file_size(run.file("TERLOMA.in")), 0u);
         EXPECT_EQ(run.report(), "");  // created at the start, never written
+    }
+    {
+        RunFolder run;
+        write_file(run.file("gauss.qua"), shipped_gauss());
+        write_file(run.file("TERLOMA.in"), "");
+        EXPECT_EQ(run.run(), 2);
+        EXPECT_EQ(run.errors(),
+                  "terlfile: end of file while reading the number of layers, line 1, unit 1, "
+                  "file \"TERLOMA.in\"\n");
     }
 }
 
@@ -240,5 +277,65 @@ TEST(Terlfile, UnwritableOutput) {
         EXPECT_EQ(run.run("", TERLFILE_PROGRAM, "/dev/full"), 2);
         EXPECT_EQ(run.errors(), "terlfile: error while writing to standard output\n");
         EXPECT_EQ(run.report(), file_text(kCases / "three-layer-dual/expected.out"));
+    }
+}
+
+// Warnings of likely mistakes go to standard error alone: the run ends normally with a whole
+// report (echo, wheel line or none, heading, a row per point and layer), and where the deck
+// can be written plainly as the program understood it, report and console are those of the
+// plain deck, which runs without a warning.
+TEST(Terlfile, WarningsLeaveTheRunAsItIs) {
+    const std::string deck = ", unit 1, file \"TERLOMA.in\"";
+    const std::string units =
+        " mm (is the load in newtons, kN x 1000, and the pressure in megapascals, kPa / 1000?)";
+    const struct {
+        const char* what;
+        int line;                 // line of the example deck replaced
+        std::string replacement;  // with its line end
+        std::string understood;   // the same line as the program read it, "" when none
+        std::string warning;      // "" for none
+        std::size_t report_lines;
+    } cases[] = {
+        {"comment after the moduli", 2, "3000 300 50 MPa, 20 below\n", "3000 300 50\n", "", 12},
+        {"a modulus too many", 2, "3000 300 50 20\n", "3000 300 50\n",
+         "the rest of the line after the moduli (3000 300 50), \"20\", is ignored, line 2" + deck +
+             "; is it a value too many?",
+         12},
+        {"thickness with a decimal comma", 4, "100,5 250\n", "100 5\n",
+         "the rest of the line after the thicknesses (100 5), \"250\", is ignored, line 4" + deck +
+             "; a comma between two digits separates two values (\"100,5\" is 100 and 5): for "
+             "one number write a decimal point (100.5)",
+         11},  // point 2 no longer on an interface
+        {"load in kN", 5, "40 0.8\n", "",
+         "contact radius = 3.99 mm from the wheel load 40 N and the tyre pressure 0.8 MPa is "
+         "below 25" + units + ", line 5" + deck, 12},
+        {"pressure in kPa", 5, "40000 800\n", "",
+         "contact radius = 3.99 mm from the wheel load 40000 N and the tyre pressure 800 MPa is "
+         "below 25" + units + ", line 5" + deck, 12},
+        {"load in tenths of newtons", 5, "4000000 0.8\n", "",
+         "contact radius = 1.26e+03 mm from the wheel load 4e+06 N and the tyre pressure 0.8 MPa "
+         "is above 400" + units + ", line 5" + deck, 12},
+        {"wheel code 3", 9, "3\n", "",
+         "wheel code = 3 is neither 1 (single wheel) nor 2 (dual wheel): no point is evaluated, "
+         "line 9" + deck, 7},
+    };
+    for (const auto& c : cases) {
+        RunFolder run;
+        write_file(run.file("TERLOMA.in"), with_lines(example_deck(), c.line, c.line, c.replacement));
+        write_file(run.file("gauss.qua"), shipped_gauss());
+        EXPECT_EQ(run.run(), 0) << c.what;
+        EXPECT_EQ(run.errors(), c.warning.empty() ? "" : "terlfile: warning: " + c.warning + "\n")
+            << c.what;
+        EXPECT_EQ(lines_of(run.report()).size(), c.report_lines) << c.what;
+        EXPECT_EQ(run.console().find("warning"), std::string::npos) << c.what;
+        EXPECT_EQ(run.report().find("warning"), std::string::npos) << c.what;
+        if (c.understood.empty()) continue;
+        RunFolder plain;
+        write_file(plain.file("TERLOMA.in"), with_lines(example_deck(), c.line, c.line, c.understood));
+        write_file(plain.file("gauss.qua"), shipped_gauss());
+        EXPECT_EQ(plain.run(), 0) << c.what;
+        EXPECT_EQ(plain.errors(), "") << c.what;
+        EXPECT_EQ(run.report(), plain.report()) << c.what;
+        EXPECT_EQ(run.console(), plain.console()) << c.what;
     }
 }

@@ -9,8 +9,8 @@
 //
 // Checked on every read: it either completes or stops through error_stop with an input/output
 // report naming unit 1 and the file; a completed read leaves the file at the start of a line
-// (the rest of its last line skipped) or at its end; a real item ends up unchanged or finite,
-// and no item writes into a table of the other kind.
+// (the rest of its last line skipped) or at its end, with a place for every item; a real item
+// ends up unchanged or finite, and no item writes into a table of the other kind.
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                  : real_item(reals[i], name));
         }
         try {
-            free_format_read(input, items);
+            const ReadResult result = free_format_read(input, "the values", items);
+            if (result.places.size() != items.size()) finding("a read without a place per item");
         } catch (const ErrorStopped& stop) {
             std::fclose(input.file);
             if (stop.status != StopStatus::InputOutput) {

@@ -127,17 +127,26 @@ std::string bytes_0_to_255() {
 
 const std::string kMegabyte(1 << 20, ' ');
 
-const std::string kDeckEof = "end of file while reading, unit 1, file \"TERLOMA.in\"";
-const std::string kGaussEof = "end of file while reading, unit 27, file \"gauss.qua\"";
+const std::string kDeck = ", unit 1, file \"TERLOMA.in\"";
+const std::string kGauss = ", unit 27, file \"gauss.qua\"";
 
-std::string not_a_real(const std::string& text, const std::string& item) {
-    return "input conversion error: \"" + text + "\" is not a finite real number (item " + item +
-           "), unit 1, file \"TERLOMA.in\"";
+// End of file while reading `what` at line `line`.
+std::string deck_eof(const std::string& what, int line) {
+    return "end of file while reading " + what + ", line " + std::to_string(line) + kDeck;
 }
 
-std::string not_an_integer(const std::string& text, const std::string& item) {
-    return "input conversion error: \"" + text + "\" is not an integer (item " + item +
-           "), unit 1, file \"TERLOMA.in\"";
+std::string gauss_eof(const std::string& what, int line) {
+    return "end of file while reading " + what + ", line " + std::to_string(line) + kGauss;
+}
+
+std::string not_a_real(const std::string& text, const std::string& item, int line) {
+    return "input conversion error: \"" + text + "\" is not a finite real number (" + item +
+           "), line " + std::to_string(line) + kDeck;
+}
+
+std::string not_an_integer(const std::string& text, const std::string& item, int line) {
+    return "input conversion error: \"" + text + "\" is not an integer (" + item + "), line " +
+           std::to_string(line) + kDeck;
 }
 
 }  // namespace
@@ -151,25 +160,26 @@ TEST(HostileFiles, FoldersBinaryAndLongLines) {
              fs::create_directory(run.file("TERLOMA.in"));
              write_file(run.file("gauss.qua"), shipped_gauss());
          },
-         2, "error while reading, unit 1, file \"TERLOMA.in\"", Report::Old},
+         2, "error while reading the number of layers, line 1" + kDeck, Report::Old},
         {"table is a folder",
          [deck](const ProgramRun& run) {
              write_file(run.file("TERLOMA.in"), deck);
              fs::create_directory(run.file("gauss.qua"));
          },
-         2, "error while reading, unit 27, file \"gauss.qua\"", Report::Old},
-        {"deck of blank lines only", files("\n \n\t\n\r\n"), 2, kDeckEof, Report::Old},
-        {"table of blank lines only", files(deck, "\n\n  \n"), 2, kGaussEof, Report::Old},
+         2, "error while reading the node count of set 1, line 1" + kGauss, Report::Old},
+        {"deck of blank lines only", files("\n \n\t\n\r\n"), 2, deck_eof("the number of layers", 5),
+         Report::Old},
+        {"table of blank lines only", files(deck, "\n\n  \n"), 2,
+         gauss_eof("the node count of set 1", 4), Report::Old},
         {"binary deck", files(bytes_0_to_255()), 2,
-         "input conversion error: \"?????????\" is not an integer (item NL), unit 1, file "
-         "\"TERLOMA.in\"",
+         not_an_integer("?????????", "number of layers", 1),
          Report::Old},
         {"binary table", files(deck, bytes_0_to_255()), 2,
-         "input conversion error: \"?????????\" is not an integer (item NG(1)), unit 27, file "
-         "\"gauss.qua\"",
+         "input conversion error: \"?????????\" is not an integer (node count of set 1), line 1" +
+             kGauss,
          Report::Old},
         {"NUL inside the layer count", files(std::string("3\0\n", 3) + deck.substr(2)), 2,
-         not_an_integer("3?", "NL"), Report::Old},
+         not_an_integer("3?", "number of layers", 1), Report::Old},
         {"1 MB comment after the layer count", files(with_line(deck, 1, "3" + kMegabyte + "x\n")),
          0, "", Report::Example},
         {"1 MB of blanks before the moduli", files(with_line(deck, 2, kMegabyte + "3000 300 50\n")),
@@ -177,10 +187,10 @@ TEST(HostileFiles, FoldersBinaryAndLongLines) {
         {"1 MB blank line inside the table", files(deck, "\n" + kMegabyte + "\n" + shipped_gauss()),
          0, "", Report::Example},
         {"1 MB number as the layer count", files(with_line(deck, 1, std::string(1 << 20, '1') + "\n")),
-         2, not_an_integer(std::string(40, '1') + "...", "NL"), Report::Old},
+         2, not_an_integer(std::string(40, '1') + "...", "number of layers", 1), Report::Old},
         {"1 MB number as a modulus",
          files(with_line(deck, 2, "3000 " + std::string(1 << 20, '9') + " 50\n")), 2,
-         not_a_real(std::string(40, '9') + "...", "E(2)"), Report::Old},
+         not_a_real(std::string(40, '9') + "...", "modulus of layer 2", 2), Report::Old},
     };
     for (const Case& c : cases) check_case(c);
 }
@@ -196,7 +206,9 @@ TEST(HostileFiles, CrlfReadsLikeLf) {
         {"CRLF table", files(deck, with_crlf(shipped_gauss())), 0, "", Report::Example},
         {"CRLF deck without last line end", files(unterminated, with_crlf(shipped_gauss())), 0, "",
          Report::Example},
-        {"CR alone inside a line reads as a blank", files(with_line(deck, 1, "3\r99 99\n")), 0, "",
+        {"CR alone inside a line reads as a blank", files(with_line(deck, 1, "3\r99 99\n")), 0,
+         "warning: the rest of the line after the number of layers (3), \"99 99\", is ignored, "
+         "line 1" + kDeck + "; is it a value too many?",
          Report::Example},
     };
     for (const Case& c : cases) check_case(c);
@@ -207,41 +219,41 @@ TEST(HostileFiles, CrlfReadsLikeLf) {
 TEST(HostileFiles, ExtremeNumbers) {
     const std::string deck = example_deck();
     const Case cases[] = {
-        {"modulus 1e39", files(with_line(deck, 2, "3000 1e39 50\n")), 2, not_a_real("1e39", "E(2)"),
+        {"modulus 1e39", files(with_line(deck, 2, "3000 1e39 50\n")), 2, not_a_real("1e39", "modulus of layer 2", 2),
          Report::Old},
         {"modulus -1e39", files(with_line(deck, 2, "3000 -1e39 50\n")), 2,
-         not_a_real("-1e39", "E(2)"), Report::Old},
-        {"modulus nan", files(with_line(deck, 2, "3000 nan 50\n")), 2, not_a_real("nan", "E(2)"),
+         not_a_real("-1e39", "modulus of layer 2", 2), Report::Old},
+        {"modulus nan", files(with_line(deck, 2, "3000 nan 50\n")), 2, not_a_real("nan", "modulus of layer 2", 2),
          Report::Old},
-        {"modulus inf", files(with_line(deck, 2, "3000 inf 50\n")), 2, not_a_real("inf", "E(2)"),
+        {"modulus inf", files(with_line(deck, 2, "3000 inf 50\n")), 2, not_a_real("inf", "modulus of layer 2", 2),
          Report::Old},
         {"modulus -Infinity", files(with_line(deck, 2, "3000 -Infinity 50\n")), 2,
-         not_a_real("-Infinity", "E(2)"), Report::Old},
+         not_a_real("-Infinity", "modulus of layer 2", 2), Report::Old},
         {"modulus 1e-50 reads as 0", files(with_line(deck, 2, "3000 1e-50 50\n")), 3,
-         "E(2) = 0 is outside the range E > 0 MPa, file \"TERLOMA.in\"", Report::Old},
+         "modulus of layer 2 = 0 is outside the range E > 0 MPa, line 2" + kDeck, Report::Old},
         {"pressure 1e-50 reads as 0", files(with_line(deck, 5, "40000 1e-50\n")), 3,
-         "Q = 0 is outside the range Q > 0 MPa, file \"TERLOMA.in\"", Report::Old},
+         "tyre pressure = 0 is outside the range pressure > 0 MPa, line 5" + kDeck, Report::Old},
         {"pressure 1e-40 leaves no contact radius", files(with_line(deck, 5, "40000 1e-40\n")), 3,
-         "contact radius sqrt(LOAD/(pi*Q)) = inf is outside the range 1.1754944e-38 to "
-         "3.4028235e+38 mm, file \"TERLOMA.in\"",
+         "contact radius sqrt(load/(pi*pressure)) = inf is outside the range 1.1754944e-38 to "
+         "3.4028235e+38 mm, line 5" + kDeck,
          Report::Old},
         {"layer count 99999999999", files(with_line(deck, 1, "99999999999\n")), 2,
-         not_an_integer("99999999999", "NL"), Report::Old},
+         not_an_integer("99999999999", "number of layers", 1), Report::Old},
         {"point count 99999999999", files(with_line(deck, 6, "99999999999\n")), 2,
-         not_an_integer("99999999999", "NP"), Report::Echo},
+         not_an_integer("99999999999", "number of points", 6), Report::Echo},
         {"point count 2147483648", files(with_line(deck, 6, "2147483648\n")), 2,
-         not_an_integer("2147483648", "NP"), Report::Echo},
+         not_an_integer("2147483648", "number of points", 6), Report::Echo},
         {"point count -2147483649", files(with_line(deck, 6, "-2147483649\n")), 2,
-         not_an_integer("-2147483649", "NP"), Report::Echo},
+         not_an_integer("-2147483649", "number of points", 6), Report::Echo},
         {"point count -2147483648", files(with_line(deck, 6, "-2147483648\n")), 3,
-         "NP = -2147483648 is outside the range 0 to 50, file \"TERLOMA.in\"", Report::Echo},
+         "number of points = -2147483648 is outside the range 0 to 50, line 6" + kDeck, Report::Echo},
         {"repeat count 99999999999", files(with_line(deck, 2, "99999999999*3000\n")), 2,
-         "input conversion error: \"99999999999*3000\" has no valid repeat count (item E(1)), "
-         "unit 1, file \"TERLOMA.in\"",
+         "input conversion error: \"99999999999*3000\" has no valid repeat count (modulus of "
+         "layer 1), line 2" + kDeck,
          Report::Old},
-        {"depth 1e39", files(with_line(deck, 7, "1e39 0\n")), 2, not_a_real("1e39", "ZLIST(1)"),
+        {"depth 1e39", files(with_line(deck, 7, "1e39 0\n")), 2, not_a_real("1e39", "depth of point 1", 7),
          Report::Echo},
-        {"wheel code inf", files(with_line(deck, 9, "inf\n")), 2, not_a_real("inf", "WHEELS"),
+        {"wheel code inf", files(with_line(deck, 9, "inf\n")), 2, not_a_real("inf", "wheel code", 9),
          Report::Echo},
         {"Poisson's ratio 1e-50 reads as 0", files(with_line(deck, 3, "1e-50 0.35 0.40\n")), 0, "",
          Report::SameAs, with_line(deck, 3, "0 0.35 0.40\n")},
@@ -249,28 +261,41 @@ TEST(HostileFiles, ExtremeNumbers) {
          Report::SameAs, with_line(deck, 7, "0 0\n")},
         {"modulus 99999999999", files(with_line(deck, 2, "99999999999 300 50\n")), 0, "",
          Report::Complete},
-        {"load 99999999999", files(with_line(deck, 5, "99999999999 0.8\n")), 0, "",
+        {"load 99999999999", files(with_line(deck, 5, "99999999999 0.8\n")), 0,
+         "warning: contact radius = 1.99e+05 mm from the wheel load 1e+11 N and the tyre "
+         "pressure 0.8 MPa is above 400 mm (is the load in newtons, kN x 1000, and the pressure "
+         "in megapascals, kPa / 1000?), line 5" + kDeck,
          Report::Complete},
         {"depth 99999999999", files(with_line(deck, 7, "99999999999 0\n")), 0, "",
          Report::Complete},
         {"distance 99999999999 cannot be integrated", files(with_line(deck, 7, "100 99999999999\n")), 3,
          "point 1 (depth 100 mm, distance 1e+11 mm) cannot be evaluated soundly: its integrals "
          "would need too fine a quadrature (it lies 792665472 contact radii from the wheel; the "
-         "top layer is 0.7926655 contact radii thick), file \"TERLOMA.in\"",
+         "top layer is 0.7926655 contact radii thick), line 7, unit 1, file \"TERLOMA.in\"",
          Report::Complete},
         {"thickness 1e-30", files(with_line(deck, 4, "1e-30 250\n")), 0, "", Report::Complete},
     };
     for (const Case& c : cases) check_case(c);
 }
 
-// A deck cut after each of its lines stops with an end-of-file report on unit 1; the report
-// keeps the echo once the first stage has been read, and is otherwise untouched. The same for
-// the quadrature table on unit 27.
+// A deck cut after each of its lines stops with an end-of-file report on unit 1 that names
+// what was being read and the line it looked for; the report keeps the echo once the first
+// stage has been read, and is otherwise untouched. The same for the quadrature table on unit 27.
 TEST(HostileFiles, TruncatedAtEveryLine) {
     for (const char* name : {"three-layer-dual", "five-layer"}) {
         const std::string deck = file_text(kCases / name / "TERLOMA.in");
         const std::vector<std::string> lines = lines_of(deck);
         const std::string echo = first_lines(file_text(kCases / name / "expected.out"), 6);
+        // One read per line in these decks: what each line holds.
+        std::vector<std::string> reads = {"the number of layers", "the moduli",
+                                          "the Poisson's ratios", "the thicknesses",
+                                          "the wheel load and the tyre pressure",
+                                          "the number of points"};
+        for (std::size_t point = 1; point + 7 <= lines.size(); ++point) {
+            reads.push_back("the depth and distance of point " + std::to_string(point));
+        }
+        reads.push_back("the wheel code");
+        ASSERT_EQ(reads.size(), lines.size()) << name;
         for (std::size_t kept = 0; kept < lines.size(); ++kept) {
             const std::string what = std::string(name) + " cut after line " + std::to_string(kept);
             ProgramRun run;
@@ -278,7 +303,9 @@ TEST(HostileFiles, TruncatedAtEveryLine) {
             write_file(run.file("gauss.qua"), shipped_gauss());
             write_file(run.file("TERLOMA.out"), kOldReport);
             EXPECT_EQ(run.run(), 2) << what;
-            EXPECT_EQ(run.errors(), "terlfile: " + kDeckEof + "\n") << what;
+            EXPECT_EQ(run.errors(),
+                      "terlfile: " + deck_eof(reads[kept], static_cast<int>(kept) + 1) + "\n")
+                << what;
             EXPECT_EQ(run.report(), kept < 5 ? kOldReport : echo) << what;
         }
     }
@@ -290,7 +317,14 @@ TEST(HostileFiles, TruncatedAtEveryLine) {
         write_file(run.file("gauss.qua"), first_lines(gauss, kept));
         write_file(run.file("TERLOMA.out"), kOldReport);
         EXPECT_EQ(run.run(), 2) << "table cut after line " << kept;
-        EXPECT_EQ(run.errors(), "terlfile: " + kGaussEof + "\n") << "table cut after line " << kept;
+        // Blocks of six lines: the node count, then five pairs.
+        const std::string set = " of set " + std::to_string(kept / 6 + 1);
+        const std::string what = kept % 6 == 0 ? "the node count" + set
+                                               : "the abscissa and weight of node " +
+                                                     std::to_string(kept % 6) + set;
+        EXPECT_EQ(run.errors(),
+                  "terlfile: " + gauss_eof(what, static_cast<int>(kept) + 1) + "\n")
+            << "table cut after line " << kept;
         EXPECT_EQ(run.report(), kOldReport) << "table cut after line " << kept;
     }
 }

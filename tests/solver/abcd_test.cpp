@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "error_stop.hpp"
+
 namespace {
 
 struct Structure {
@@ -158,11 +160,16 @@ TEST(Abcd, ConstantsSatisfySurfaceAndInterfaceConditions) {
     }
 }
 
-TEST(AbcdDeathTest, LayerCountOutsideTwoToFiveStops) {
+TEST(Abcd, LayerCountOutsideTwoToFiveStops) {
     for (int nl : {1, 6}) {
         std::vector<float> e(nl, 100.0f), pr(nl, 0.3f), h(nl, 50.0f);
-        EXPECT_EXIT(abcd({e, pr, h, 150.0f}, 1.0f), testing::ExitedWithCode(4), "array bounds")
-            << "NL " << nl;
+        try {
+            abcd({e, pr, h, 150.0f}, 1.0f);
+            ADD_FAILURE() << "no stop, NL " << nl;
+        } catch (const ErrorStopped& stop) {
+            EXPECT_EQ(stop.status, StopStatus::ArrayBounds) << "NL " << nl;
+            EXPECT_NE(stop.message.find("array bounds"), std::string::npos) << stop.message;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "error_stop.hpp"
 #include "reference_math.hpp"
 
 namespace {
@@ -76,8 +77,14 @@ TEST(Bess, SwitchOverAtThirtyUsesTheSeries) {
     EXPECT_LT(error, 3e-5);
 }
 
-TEST(BessDeathTest, OrderOtherThanZeroOrOneStops) {
-    EXPECT_EXIT(bess(1.0f, 2), testing::ExitedWithCode(3), "order 2");
+TEST(Bess, OrderOtherThanZeroOrOneStops) {
+    try {
+        bess(1.0f, 2);
+        ADD_FAILURE() << "no stop";
+    } catch (const ErrorStopped& stop) {
+        EXPECT_EQ(stop.status, StopStatus::BadInput);
+        EXPECT_NE(stop.message.find("order 2"), std::string::npos) << stop.message;
+    }
 }
 
 }  // namespace

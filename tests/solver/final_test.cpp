@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "error_stop.hpp"
 #include "field_format.hpp"
 #include "reference_math.hpp"
 
@@ -495,9 +497,16 @@ class FinalDeathTest : public FinalTest {
 protected:
     std::string console_path() const { return testing::TempDir() + "final_death_console.txt"; }
 
+    // Ends the process as the program's main does after an error stop.
     void call_with_console_in_file(float z, int lay, int irow) {
         std::freopen(console_path().c_str(), "w", stdout);
-        FINAL(z, 0.0f, lay, nl, E, PR, H, radius, 0.8f, XG, WG, NG, bond, irow, RES);
+        try {
+            FINAL(z, 0.0f, lay, nl, E, PR, H, radius, 0.8f, XG, WG, NG, bond, irow, RES);
+        } catch (const ErrorStopped& stop) {
+            std::fflush(nullptr);
+            std::fprintf(stderr, "terlfile: %s\n", stop.message.c_str());
+            std::_Exit(static_cast<int>(stop.status));
+        }
     }
 
     std::string console_written() const {
