@@ -1,10 +1,10 @@
 #include "screen_deck.hpp"
 
-#include <cmath>
+#include <type_traits>
 
+#include "free_format_reader.hpp"
 #include "input_checks.hpp"
 #include "point_geometry.hpp"
-#include "free_format_reader.hpp"
 #include "value_place.hpp"
 
 namespace {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -386,6 +388,25 @@ TEST_F(ScreenSession, CtrlCRestoresTheTerminal) {
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(file_text(run.folder.root() / "stty-after"), before);
     EXPECT_EQ(run.deck(), example("three-layer-dual"));
+}
+
+// A signal that ends the program (here SIGTERM, sent to it by its process id) restores the
+// terminal too, and the exit status says which signal it was (128 + 15).
+TEST_F(ScreenSession, TerminationSignalRestoresTheTerminal) {
+    ScreenRun run;
+    const fs::path pid = run.folder.root() / "pid";
+    const fs::path errors = run.folder.root() / "errors";
+    run.start("sh -c 'echo $$ > " + pid.string() + "; exec " + DAZUVAV_PROGRAM + "' 2> " +
+              quoted_for_shell(errors.string()));
+    ASSERT_TRUE(run.shows("F2 saves it")) << run.screen();
+    ASSERT_TRUE(terl_test::eventually([&] { return !file_text(pid).empty(); }));
+    ASSERT_EQ(kill(static_cast<pid_t>(std::stol(file_text(pid))), SIGTERM), 0);
+    EXPECT_EQ(run.exit_status(), 143);
+    EXPECT_EQ(file_text(errors), "dazuvav: interrupted; changes not saved are lost\n");
+    const std::string before = file_text(run.folder.root() / "stty-before");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(file_text(run.folder.root() / "stty-after"), before);
+    EXPECT_FALSE(fs::exists(run.folder.file("TERLOMA.in")));
 }
 
 // Without a terminal the program says so and ends with status 2, touching nothing.
