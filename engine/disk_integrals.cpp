@@ -49,9 +49,31 @@ Values inside(double theta, double r, double z) {
             -c * k * e.q1};
 }
 
+// The differences F(rho+) - F(rho-) of the antiderivatives, by Gauss-Legendre over the chord
+// of the radial integrands themselves: far from the disk the chord is short beside rho and the
+// differences of the antiderivatives would cancel most of their digits.
+Ends chord_integrals(double lo, double hi, double z, const GaussRule& rule) {
+    Ends e{};
+    const double mid = 0.5 * (lo + hi);
+    const double half = 0.5 * (hi - lo);
+    for (std::size_t i = 0; i < rule.nodes.size(); ++i) {
+        const double rho = mid + half * rule.nodes[i];
+        const double w = half * rule.weights[i];
+        const double R = std::hypot(rho, z);
+        const double R3 = R * R * R;
+        e.p0 += w * z * rho / R3;
+        e.pz0 += w * rho * (2.0 * z * z - rho * rho) / (R3 * R * R);
+        e.p1 += w * rho * rho / R3;
+        e.pz1 += w * 3.0 * z * rho * rho / (R3 * R * R);  // (rho^3 / (z R^3))'
+        e.q0 += w * rho / R;
+        e.q1 += w * (1.0 - z / R);
+    }
+    return e;
+}
+
 // Integrand in phi on [0, pi/2] for a point outside the unit disk (r > 1): directions
 // theta = pi + t with sin t = sin(phi) / r, chords from rho- to rho+.
-Values outside(double phi, double r, double z) {
+Values outside(double phi, double r, double z, const GaussRule* chord_rule) {
     const double sphi = std::sin(phi);
     const double cphi = std::cos(phi);
     const double st = sphi / r;
@@ -59,11 +81,16 @@ Values outside(double phi, double r, double z) {
     const double half = cphi;  // sqrt(1 - r^2 sin^2 t)
     const double rho_plus = r * ct + half;
     const double rho_minus = (r * r - 1.0) / rho_plus;  // r ct - half without cancellation
-    const Ends p = ends(rho_plus, z);
-    const Ends m = ends(rho_minus, z);
     const double jac = cphi / (r * ct) / std::numbers::pi;  // d theta / d phi, times 2/(2 pi)
-    return {jac * (p.p0 - m.p0),      jac * (p.pz0 - m.pz0),      ct * jac * (p.p1 - m.p1),
-            ct * jac * (p.pz1 - m.pz1), jac * (p.q0 - m.q0),      ct * jac * (p.q1 - m.q1)};
+    Ends d{};
+    if (chord_rule != nullptr) {
+        d = chord_integrals(rho_minus, rho_plus, z, *chord_rule);
+    } else {
+        const Ends p = ends(rho_plus, z);
+        const Ends m = ends(rho_minus, z);
+        d = {p.p0 - m.p0, p.pz0 - m.pz0, p.p1 - m.p1, p.pz1 - m.pz1, p.q0 - m.q0, p.q1 - m.q1};
+    }
+    return {jac * d.p0, jac * d.pz0, ct * jac * d.p1, ct * jac * d.pz1, jac * d.q0, ct * jac * d.q1};
 }
 
 struct Interval {
@@ -147,6 +174,9 @@ DiskIntegrals disk_integrals(double r_mm, double z_mm, double a, double toleranc
         d.zP1 = r_mm * d.zP1_r;
         return d;
     }
+    // Beyond four radii the chords are short: integrate along them (see chord_integrals).
+    const GaussRule chord = gauss_legendre(r > 4.0 ? 10 : 1);
+    const GaussRule* chord_rule = r > 4.0 ? &chord : nullptr;
     Values v{};
     if (z == 0.0) {
         // On the surface P0, Q1 are elementary (discontinuous integrals of Weber and
@@ -156,7 +186,7 @@ DiskIntegrals disk_integrals(double r_mm, double z_mm, double a, double toleranc
             v = integrate([&](double t) { return q0_only(inside(t, r, 0.0)); },
                           {0.0, 0.5 * std::numbers::pi, std::numbers::pi}, tolerance);
         } else {
-            v = integrate([&](double t) { return q0_only(outside(t, r, 0.0)); },
+            v = integrate([&](double t) { return q0_only(outside(t, r, 0.0, chord_rule)); },
                           {0.0, 0.5 * std::numbers::pi}, tolerance);
         }
         d.P0 = r < 1.0 ? 1.0 : r == 1.0 ? 0.5 : 0.0;
@@ -169,7 +199,7 @@ DiskIntegrals disk_integrals(double r_mm, double z_mm, double a, double toleranc
         v = integrate([&](double t) { return inside(t, r, z); },
                       {0.0, 0.5 * std::numbers::pi, std::numbers::pi}, tolerance);
     } else {
-        v = integrate([&](double t) { return outside(t, r, z); },
+        v = integrate([&](double t) { return outside(t, r, z, chord_rule); },
                       {0.0, 0.5 * std::numbers::pi}, tolerance);
     }
     d.P0 = v[0];
