@@ -11,6 +11,7 @@
 #include "free_format_reader.hpp"
 #include "gauss_table_reader.hpp"
 #include "input_checks.hpp"
+#include "options.hpp"
 #include "output_units.hpp"
 #include "point_geometry.hpp"
 #include "report_records.hpp"
@@ -118,7 +119,8 @@ void TERLFILE() {
     finish_output(report);
 }
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) return run_with_options(argc, argv);  // --accurate, --case, ...
     TERLFILE();
     return 0;
 }

@@ -1,0 +1,167 @@
+#include "accurate_run.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "deck_reader.hpp"
+#include "driver_tables.hpp"
+#include "error_stop.hpp"
+#include "field_format.hpp"
+#include "free_format_reader.hpp"
+#include "input_checks.hpp"
+#include "output_units.hpp"
+#include "point_geometry.hpp"
+#include "progress_bar.hpp"
+#include "report_records.hpp"
+#include "result_files.hpp"
+#include "terl/engine.hpp"
+
+namespace {
+
+// A deck value as the deck wrote it: the shortest decimal that reads back as the same float,
+// taken as a double (0.7 stays 0.7 instead of 0.699999988).
+double deck_value(float value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    double out = 0.0;
+    std::from_chars(text, end, out);
+    return out;
+}
+
+// The five console lines of one evaluation, as the classic evaluation writes them.
+void write_responses(const terl::AxisymmetricResponse& r) {
+    static constexpr const char* kLabels[5] = {" Sigma Z value=", " Sigma T value=", " Sigma R value=",
+                                               " Disp  Z value=", " Tao  RZ value="};
+    const float shown[5] = {float(r.sigma_z), float(r.sigma_t), float(r.sigma_r), float(r.disp_z),
+                            float(r.tau_rz)};
+    for (int k = 0; k < 5; ++k) {
+        char field[16] = {};
+        write_free_real(shown[k], field);
+        write_console_record(std::string(kLabels[k]) + std::string(field, 15));
+    }
+}
+
+void store_row(ResultTable& RES, int row, float Z, float R, const terl::AxisymmetricResponse& r) {
+    RES(row, 1) = Z;
+    RES(row, 2) = R;
+    RES(row, 3) = float(r.sigma_z);
+    RES(row, 4) = float(r.sigma_t);
+    RES(row, 5) = float(r.sigma_r);
+    RES(row, 6) = float(r.tau_rz);
+    RES(row, 7) = float(r.disp_z);
+    RES(row, 8) = float(r.eps_z);
+    RES(row, 9) = float(r.eps_t);
+    RES(row, 10) = float(r.eps_r);
+}
+
+}  // namespace
+
+void run_accurate_deck(const ProgramOptions& options) {
+    LayerTable E("E");
+    LayerTable PR("PR");
+    LayerTable H("H");
+    PointTable ZLIST("ZLIST");
+    PointTable RLIST("RLIST");
+    ResultTable RES("RES");
+    RowKindList KIND("KIND");
+    int NL = 0;
+    int NP = 0;
+    float LOAD = 0.0f;
+    float Q = 0.0f;
+    float WHEELS = 0.0f;
+
+    // 1. The deck and the report (no quadrature table).
+    InputUnit deck;
+    InputUnit gauss;
+    ReportUnit report;
+    const UnitsClosedAtEnd closed_at_end(deck, gauss, report);
+    open_input_unit(kDeckUnit, kDeckFile, deck);
+    open_report_unit(report);
+
+    // 3. Layers and load, refused before the echo.
+    read_layers_and_load(deck, NL, E, PR, H, LOAD, Q);
+    check_layers_and_load(NL, E, PR, H, LOAD, Q);
+
+    // 4. Echo.
+    const std::vector<std::string> echo = echo_records(NL, E, PR, H, LOAD, Q);
+    for (const std::string& record : echo) write_report_record(report, record);
+    for (const std::string& record : echo) write_console_record(record);
+
+    // 5. Points and wheel code.
+    read_points_and_wheels(deck, NP, ZLIST, RLIST, WHEELS);
+    const bool single = WHEELS == 1.0f;
+    const bool dual = WHEELS == 2.0f;
+    check_points(NP, ZLIST, RLIST, NL, H, single ? 1 : dual ? 2 : 0);
+
+    // 6., 7.
+    if (single) write_report_record(report, single_wheel_record());
+    if (dual) write_report_record(report, dual_wheel_record());
+    write_report_record(report, heading_record());
+
+    // 8. The engine on the deck's structure (all interfaces bonded) and the contact radius.
+    std::vector<terl::Layer> layers;
+    for (int i = 1; i <= NL; ++i)
+        layers.push_back({deck_value(E(i)), deck_value(PR(i)), i < NL ? deck_value(H(i)) : 0.0,
+                          terl::Interface::bonded});
+    terl::Engine engine(layers, {options.tolerance, options.threads});
+    const double load = deck_value(LOAD);
+    const double pressure = deck_value(Q);
+    const double radius = std::sqrt(load / (std::numbers::pi * pressure));
+    const int NEVAL = single ? NP : dual ? 2 * NP : 0;
+
+    // 9. Every point under the first wheel, then (dual) under the second; an interface point
+    // once more in the layer below. Same order and console lines as the classic run.
+    int IROW = 0;
+    std::vector<double> shear_sign;  // direction of each row's wheel's radial axis along +x
+    for (int i = 1; i <= NEVAL; ++i) {
+        const bool first = i <= NP;
+        const int p = first ? i : i - NP;
+        const float Z = ZLIST(p);
+        const float R = first ? RLIST(p) : std::fabs(RLIST(p) - kWheelSpacing);
+        write_console_record(progress_record(Z, R));
+        const std::vector<int> at = engine.layers_at(deck_value(Z));
+        for (std::size_t k = 0; k < at.size(); ++k) {
+            const terl::AxisymmetricResponse r = engine.axisymmetric(radius, pressure, deck_value(Z), deck_value(R), at[k]);
+            write_responses(r);
+            IROW = IROW + 1;
+            store_row(RES, IROW, Z, R, r);
+            KIND(IROW) = k == 0 ? 1 : 2;
+            shear_sign.push_back(first || RLIST(p) >= kWheelSpacing ? 1.0 : -1.0);
+        }
+    }
+
+    // 10. Dual wheel: row m + i belongs to the same point and layer as row i. Normal stresses,
+    // displacement and strains add as they are (both wheels' radial axes lie along the line);
+    // the shear adds with each wheel's radial direction, giving the xz component.
+    if (dual) {
+        const int m = IROW / 2;
+        for (int i = 1; i <= m; ++i) {
+            for (int k = 3; k <= kResultColumns; ++k) {
+                if (k == 6) RES(i, k) = float(shear_sign[i - 1] * RES(i, k) + shear_sign[m + i - 1] * RES(m + i, k));
+                else RES(i, k) = RES(i, k) + RES(m + i, k);
+            }
+        }
+    }
+
+    // 11. and 12. The result rows.
+    const int NOUT = single ? IROW : dual ? IROW / 2 : 0;
+    for (int i = 1; i <= NOUT; ++i) write_report_record(report, result_record(RES, i, KIND(i)));
+    finish_output(report);
+
+    // The deck's points as a general case, for --json and --csv.
+    if ((!options.json_file.empty() || !options.csv_file.empty()) && NEVAL > 0) {
+        std::vector<terl::CircularLoad> loads = {{0.0, 0.0, radius, pressure}};
+        if (dual) loads.push_back({deck_value(kWheelSpacing), 0.0, radius, pressure});
+        std::vector<terl::Point> points;
+        for (int p = 1; p <= NP; ++p) points.push_back({deck_value(RLIST(p)), 0.0, deck_value(ZLIST(p))});
+        ProgressBar bar;
+        const auto results = engine.evaluate(loads, points,
+                                             [&](std::size_t d, std::size_t t) { bar.update(d, t); });
+        write_result_files(results, options.json_file, options.csv_file);
+    }
+}
