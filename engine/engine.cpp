@@ -405,7 +405,7 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& loads
         for (const CircularLoad& load : loads) {
             const double r = std::hypot(p.x - load.x, p.y - load.y);
             Ladder& l = s.ladder(load.radius, detail::ladder_level(r, load.radius));
-            detail::extend_ladder(l, s.x_cap / depth, s.system, s.rule);
+            detail::extend_ladder(l, 1.01 * s.x_cap / depth + l.step, s.system, s.rule);
         }
     }
 

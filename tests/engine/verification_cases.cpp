@@ -271,6 +271,10 @@ std::vector<CaseResult> run_verification(double tolerance, const std::string& re
                                  {{2500, 0.30, 100, F}, {800, 0.45, 150, F}, {200, 0.25, 200, B},
                                   {40, 0.40, 0, B}},
                                  120.0, references));
+    cases.push_back(layered_case(tolerance, "contrast",
+                                 {{30000, 0.20, 12, B}, {100, 0.50, 60, F}, {20000, 0.25, 150, B},
+                                  {30, 0.45, 0, B}},
+                                 150.0, references));
     return cases;
 }
 
