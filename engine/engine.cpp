@@ -92,7 +92,7 @@ struct Engine::State {
         const auto key = std::make_pair(radius, level);
         auto it = ladders.find(key);
         if (it == ladders.end())
-            it = ladders.emplace(key, detail::make_ladder(radius, level, system.unknowns())).first;
+            it = ladders.emplace(key, detail::make_ladder(radius, level, system.unknowns(), top.back())).first;
         return it->second;
     }
 };
@@ -132,8 +132,7 @@ void Workspace::account(std::size_t doubles) {
 void Workspace::ensure_panels(Ladder& l, std::size_t panels) {
     if (l.panels() >= panels) return;
     if (!may_extend_) throw std::logic_error("quadrature ladder was not built far enough");
-    const double target = l.panel_top.empty() ? 0.0 : l.panel_top.back() * 1.5 + l.step * 16;
-    detail::extend_ladder(l, target, s_.system, s_.rule);
+    while (l.panels() < panels) detail::add_panel(l, s_.system, s_.rule);
 }
 
 // The layered part of the kernels (the top layer's half-space part taken out), panel by panel,

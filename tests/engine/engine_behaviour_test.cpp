@@ -276,3 +276,24 @@ TEST(EngineInputs, LoadFromForce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The surface boundary conditions, off the axis too: sigma_zz = -q under a load, 0 outside it,
+// -q/2 (the mean of the two limits) exactly on its edge; no shear anywhere on the surface.
+TEST(EngineSurface, TractionsMatchTheLoad) {
+    const double a = 110.0;
+    const double q = 0.65;
+    for (const Structure& s : structures()) {
+        Engine e(s.layers, {1e-6, 1});
+        for (double r : {0.0, 40.0, 109.0, 110.0, 111.0, 180.0, 700.0}) {
+            const PointResult p = e.evaluate_in_layer({{-20.0, 35.0, a, q}}, {-20.0 + r * 0.6, 35.0 + r * 0.8, 0.0}, 1);
+            const double expected = r < a ? -q : r == a ? -0.5 * q : 0.0;
+            EXPECT_NEAR(p.stress.zz, expected, 1e-7 * q) << s.name << " r=" << r;
+            EXPECT_NEAR(p.stress.xz, 0.0, 1e-7 * q) << s.name << " r=" << r;
+            EXPECT_NEAR(p.stress.yz, 0.0, 1e-7 * q) << s.name << " r=" << r;
+        }
+    }
+}
+
+}  // namespace

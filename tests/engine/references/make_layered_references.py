@@ -13,15 +13,16 @@ from the textbook formulas
     s_r = d/dz[nu lap phi - d2phi/dr2],      s_t = d/dz[nu lap phi - (1/r) dphi/dr].
 The Hankel integrals use 10-point Gauss-Legendre panels of width pi/(a + r) up to where the
 integrand has died out. In the top layer the one-layer (half-space) kernel is subtracted and its
-axis value added back in closed form (Boussinesq-Love), so reference points in the top layer
-lie on the axis.
+value added back in closed form (Boussinesq-Love on the axis; on the surface the discontinuous
+Weber-Schafheitlin integrals and, for u_z, complete elliptic integrals), so reference points in
+the top layer lie on the axis or on the surface.
 
 Usage: /usr/bin/python3 make_layered_references.py > layered_references.txt
 Output lines: case r z layer sigma_z sigma_r sigma_t tau_rz u_z u_r   (q = 1 MPa).
 """
 import sys
 import numpy as np
-from mpmath import mp, mpf, exp, besselj, matrix, sqrt
+from mpmath import mp, mpf, exp, besselj, matrix, sqrt, ellipe, ellipk
 
 mp.dps = 320
 
@@ -51,6 +52,11 @@ CASES = {
                  [(0, 0, 1), (0, 12, 1), (0, 12, 2), (140, 12, 2), (150, 72, 2), (150, 72, 3),
                   (0, 222, 4), (400, 400, 4)]),
 }
+
+# Off-axis surface points (in the top layer) of three of the structures above.
+for _name in ("five-layer", "frictionless-nu", "contrast"):
+    _layers, _a, _ = CASES[_name]
+    CASES[_name + "/surface"] = (_layers, _a, [(0.5 * _a, 0, 1), (_a, 0, 1), (2 * _a, 0, 1)])
 
 
 def layer_tops(layers):
@@ -188,6 +194,27 @@ def half_space_axis(a, z, nu, G):
     return {"sz": sz, "sr": sr, "st": sr, "trz": mpf(0), "uz": uz, "ur": mpf(0)}
 
 
+def half_space_surface(a, r, nu, G):
+    """Closed forms on the surface of a half-space under a unit uniform circular load; at the
+    edge the normal stresses are the mean of their two one-sided limits."""
+    a, r, nu = mpf(a), mpf(r), mpf(nu)
+    E = 2 * G * (1 + nu)
+    k = 1 - 2 * nu
+    if r < a:
+        s = {"sz": mpf(-1), "sr": -(1 + 2 * nu) / 2, "st": -(1 + 2 * nu) / 2,
+             "ur": -k * (1 + nu) * r / (2 * E), "uz": 4 * (1 - nu**2) * a / (mp.pi * E) * ellipe((r / a)**2)}
+    elif r == a:
+        s = {"sz": mpf(-0.5), "sr": -nu, "st": mpf(-0.5),
+             "ur": -k * (1 + nu) * a / (2 * E), "uz": 4 * (1 - nu**2) * a / (mp.pi * E)}
+    else:
+        m = (a / r)**2
+        s = {"sz": mpf(0), "sr": k * a * a / (2 * r * r), "st": -k * a * a / (2 * r * r),
+             "ur": -k * (1 + nu) * a * a / (2 * E * r),
+             "uz": 4 * (1 - nu**2) * r / (mp.pi * E) * (ellipe(m) - (1 - m) * ellipk(m))}
+    s["trz"] = mpf(0)
+    return s
+
+
 def reference(name):
     layers, a, points = CASES[name]
     a = mpf(a)
@@ -243,7 +270,12 @@ def reference(name):
             if layer == 1:
                 E, nu, _, _ = layers[0]
                 G = mpf(E) / (2 * (1 + mpf(nu)))
-                hs = half_space_axis(a, z, nu, G)
+                if r == 0:
+                    hs = half_space_axis(a, z, nu, G)
+                elif z == 0:
+                    hs = half_space_surface(a, r, nu, G)
+                else:
+                    raise ValueError("top-layer points lie on the axis or on the surface")
                 for key in s:
                     s[key] += hs[key]
             out.append((name, float(r), z, layer, s))
