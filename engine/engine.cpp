@@ -111,22 +111,24 @@ private:
     const BesselRow& bessel(const Ladder& l, double r, std::size_t size);
     void ensure_panels(Ladder& l, std::size_t panels);
     void account(std::size_t doubles);
+    void trim();
 
     Engine::State& s_;
     bool may_extend_;
     std::map<std::tuple<const Ladder*, double, int>, Kernel> kernels_;
     std::map<std::pair<const Ladder*, double>, BesselRow> bessels_;
     std::size_t stored_ = 0;
-    static constexpr std::size_t kBudget = std::size_t(4) << 20;  // doubles (32 MB)
 };
 
-void Workspace::account(std::size_t doubles) {
-    stored_ += doubles;
-    if (stored_ > kBudget) {
-        kernels_.clear();
-        bessels_.clear();
-        stored_ = doubles;
-    }
+void Workspace::account(std::size_t doubles) { stored_ += doubles; }
+
+// Forgets everything once over budget; called only between evaluations, when no reference
+// into the memories is held.
+void Workspace::trim() {
+    if (stored_ * sizeof(double) <= s_.options.memory_limit) return;
+    kernels_.clear();
+    bessels_.clear();
+    stored_ = 0;
 }
 
 void Workspace::ensure_panels(Ladder& l, std::size_t panels) {
@@ -227,6 +229,7 @@ const BesselRow& Workspace::bessel(const Ladder& l, double r, std::size_t size) 
 // Unit-pressure responses at depth z, distance r from the centre of a load of radius a, in the
 // given layer (0-based).
 AxialFields Workspace::axial(double a, double r, double z, int layer) {
+    trim();
     AxialFields f;
     const double nu = s_.layers[layer].nu;
     const double G = s_.shear_modulus(layer);

@@ -91,6 +91,9 @@ struct EngineOptions {
     double tolerance = 1e-6;
     // Worker threads for evaluate(); 0 means the hardware's count. Results do not depend on it.
     unsigned threads = 1;
+    // Bytes of kernels and Bessel values each thread may remember between points (what is
+    // forgotten is computed again; results do not depend on it).
+    std::size_t memory_limit = std::size_t(32) << 20;
 };
 
 // Called now and then from the calling thread during evaluate(): points done, points in all.

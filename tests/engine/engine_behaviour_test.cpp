@@ -28,6 +28,14 @@ struct Structure {
     std::vector<Layer> layers;
 };
 
+std::vector<Layer> twenty_layers() {
+    std::vector<Layer> l;
+    for (int i = 0; i < 20; ++i)
+        l.push_back({i % 2 == 0 ? 3000.0 / (1 + i) : 400.0 / (1 + i), 0.2 + 0.015 * i, 20.0 + 5.0 * (i % 4),
+                     i % 3 == 2 ? F : B});
+    return l;
+}
+
 const std::vector<Structure>& structures() {
     static const std::vector<Structure> s = {
         {"bonded five layers", {{5000, 0.35, 40, B}, {4000, 0.35, 80, B}, {500, 0.35, 200, B},
@@ -38,6 +46,7 @@ const std::vector<Structure>& structures() {
                               {40, 0.40, 0, B}}},
         {"thin stiff over soft, frictionless at the bottom", {{20000, 0.25, 15, B},
                                                               {300, 0.35, 60, F}, {30, 0.5, 0, B}}},
+        {"twenty layers, every third interface frictionless", twenty_layers()},
     };
     return s;
 }
@@ -80,34 +89,35 @@ TEST(EngineInterfaces, ConditionsHoldOnBothFaces) {
 // the request (relative to the pressure for stresses, to the largest deflection for
 // displacements), over points near the surface, on interfaces and deep.
 TEST(EngineConvergence, TighterRequestsConverge) {
-    const auto& layers = structures()[1].layers;
-    const std::vector<CircularLoad> loads = {{0, 0, 140, 0.9}, {330, 40, 140, 0.9}};
-    std::vector<Point> points;
-    for (double z : {0.0, 3.0, 120.0, 200.0, 370.0, 900.0})
-        for (double x : {0.0, 139.0, 140.0, 165.0, 600.0}) points.push_back({x, 25.0, z});
-    Engine fine(layers, {1e-9, 1});
-    const auto reference = fine.evaluate(loads, points);
-    double w_scale = 0.0;
-    for (const auto& r : reference) w_scale = std::max(w_scale, std::fabs(r.displacement.z));
-    for (double tol : {1e-4, 1e-6}) {
-        Engine coarse(layers, {tol, 1});
-        const auto got = coarse.evaluate(loads, points);
-        ASSERT_EQ(got.size(), reference.size());
-        double worst_stress = 0.0;
-        double worst_disp = 0.0;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            const auto& g = got[i].stress;
-            const auto& r = reference[i].stress;
-            for (double d : {g.xx - r.xx, g.yy - r.yy, g.zz - r.zz, g.xy - r.xy, g.xz - r.xz,
-                             g.yz - r.yz})
-                worst_stress = std::max(worst_stress, std::fabs(d) / 0.9);
-            const auto& gu = got[i].displacement;
-            const auto& ru = reference[i].displacement;
-            for (double d : {gu.x - ru.x, gu.y - ru.y, gu.z - ru.z})
-                worst_disp = std::max(worst_disp, std::fabs(d) / w_scale);
+    for (const Structure* s : {&structures()[1], &structures()[4]}) {
+        const std::vector<CircularLoad> loads = {{0, 0, 140, 0.9}, {330, 40, 140, 0.9}};
+        std::vector<Point> points;
+        for (double z : {0.0, 3.0, 120.0, 200.0, 370.0, 900.0})
+            for (double x : {0.0, 139.0, 140.0, 165.0, 600.0}) points.push_back({x, 25.0, z});
+        Engine fine(s->layers, {1e-9, 1});
+        const auto reference = fine.evaluate(loads, points);
+        double w_scale = 0.0;
+        for (const auto& r : reference) w_scale = std::max(w_scale, std::fabs(r.displacement.z));
+        for (double tol : {1e-4, 1e-6}) {
+            Engine coarse(s->layers, {tol, 1});
+            const auto got = coarse.evaluate(loads, points);
+            ASSERT_EQ(got.size(), reference.size());
+            double worst_stress = 0.0;
+            double worst_disp = 0.0;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                const auto& g = got[i].stress;
+                const auto& r = reference[i].stress;
+                for (double d : {g.xx - r.xx, g.yy - r.yy, g.zz - r.zz, g.xy - r.xy, g.xz - r.xz,
+                                 g.yz - r.yz})
+                    worst_stress = std::max(worst_stress, std::fabs(d) / 0.9);
+                const auto& gu = got[i].displacement;
+                const auto& ru = reference[i].displacement;
+                for (double d : {gu.x - ru.x, gu.y - ru.y, gu.z - ru.z})
+                    worst_disp = std::max(worst_disp, std::fabs(d) / w_scale);
+            }
+            EXPECT_LE(worst_stress, tol) << s->name << ", requested " << tol;
+            EXPECT_LE(worst_disp, tol) << s->name << ", requested " << tol;
         }
-        EXPECT_LE(worst_stress, tol) << "requested " << tol;
-        EXPECT_LE(worst_disp, tol) << "requested " << tol;
     }
 }
 
@@ -293,6 +303,31 @@ TEST(EngineSurface, TractionsMatchTheLoad) {
             EXPECT_NEAR(p.stress.xz, 0.0, 1e-7 * q) << s.name << " r=" << r;
             EXPECT_NEAR(p.stress.yz, 0.0, 1e-7 * q) << s.name << " r=" << r;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A run whose remembered kernels keep outgrowing a small memory limit, so that they are
+// forgotten between points, gives the same numbers as points evaluated one by one, each with
+// nothing remembered (a 1 mm top layer needs long kernels).
+TEST(EngineRun, ForgettingRememberedValuesChangesNothing) {
+    const std::vector<Layer> layers = {{3000, 0.2, 1, B}, {200, 0.45, 250, B}, {50, 0.35, 0, B}};
+    const std::vector<CircularLoad> loads = {{0, 0, 140, 0.9}, {330, 40, 140, 0.9}};
+    std::vector<Point> points;
+    for (double z : {0.0, 0.5, 1.0, 3.0, 120.0})
+        for (double x : {0.0, 139.0, 165.0}) points.push_back({x, 25.0, z});
+    terl::EngineOptions small_memory{1e-8, 1};
+    small_memory.memory_limit = 100000;
+    Engine run(layers, small_memory);
+    const auto all = run.evaluate(loads, points);
+    Engine single(layers, {1e-8, 1});
+    for (const PointResult& r : all) {
+        const PointResult s = single.evaluate_in_layer(loads, r.point, r.layer);
+        EXPECT_EQ(r.displacement.z, s.displacement.z) << r.point.x << " " << r.point.z;
+        EXPECT_EQ(r.stress.xx, s.stress.xx) << r.point.x << " " << r.point.z;
     }
 }
 

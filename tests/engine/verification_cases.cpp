@@ -120,16 +120,17 @@ std::string where(double r, double z, int layer = 0) {
     return s.str();
 }
 
+constexpr double kA = 150.0;  // load radius of the half-space cases, mm
+constexpr double kQ = 0.7;
+constexpr double kE = 100.0;
+
 std::vector<Layer> identical_layers(int count, double E, double nu, double h) {
+    if (count > 8) h = 0.15 * kA;  // many layers: 0.15 a each
     std::vector<Layer> l(count, Layer{E, nu, h, Interface::bonded});
     return l;
 }
 
 int layer_below(Engine& e, double z) { return e.layers_at(z).back(); }
-
-constexpr double kA = 150.0;  // load radius of the half-space cases, mm
-constexpr double kQ = 0.7;
-constexpr double kE = 100.0;
 
 CaseResult axis_case(double tolerance, int layers, const std::string& name) {
     CaseResult c{name, "closed form on the axis", {}};
@@ -257,6 +258,8 @@ std::vector<CaseResult> run_verification(double tolerance, const std::string& re
     cases.push_back(axis_case(tolerance, 6, "6 identical bonded layers, axis"));
     cases.push_back(surface_case(tolerance, 6, "6 identical bonded layers, surface"));
     cases.push_back(interior_case(tolerance, 6, "6 identical bonded layers, interior", references));
+    cases.push_back(axis_case(tolerance, 24, "24 identical bonded layers, axis"));
+    cases.push_back(interior_case(tolerance, 24, "24 identical bonded layers, interior", references));
     cases.push_back(point_load_case(tolerance, 1, "point-load limit, half-space"));
     cases.push_back(point_load_case(tolerance, 4, "point-load limit, 4 identical layers"));
     const Interface F = Interface::frictionless;
