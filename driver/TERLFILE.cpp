@@ -120,7 +120,7 @@ void TERLFILE() {
 }
 
 int main(int argc, char** argv) {
-    if (argc > 1) return run_with_options(argc, argv);  // --accurate, --case, ...
+    if (argc > 1) return run_with_options(argc, argv, TERLFILE);  // --accurate, --case, ...
     TERLFILE();
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "accurate_run.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,22 +15,11 @@
 #include "input_checks.hpp"
 #include "output_units.hpp"
 #include "point_geometry.hpp"
-#include "progress_bar.hpp"
+#include "deck_results.hpp"
 #include "report_records.hpp"
-#include "result_files.hpp"
 #include "terl/engine.hpp"
 
 namespace {
-
-// A deck value as the deck wrote it: the shortest decimal that reads back as the same float,
-// taken as a double (0.7 stays 0.7 instead of 0.699999988).
-double deck_value(float value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    double out = 0.0;
-    std::from_chars(text, end, out);
-    return out;
-}
 
 // The five console lines of one evaluation, as the classic evaluation writes them.
 void write_responses(const terl::AxisymmetricResponse& r) {
@@ -154,14 +142,5 @@ void run_accurate_deck(const ProgramOptions& options) {
     finish_output(report);
 
     // The deck's points as a general case, for --json and --csv.
-    if ((!options.json_file.empty() || !options.csv_file.empty()) && NEVAL > 0) {
-        std::vector<terl::CircularLoad> loads = {{0.0, 0.0, radius, pressure}};
-        if (dual) loads.push_back({deck_value(kWheelSpacing), 0.0, radius, pressure});
-        std::vector<terl::Point> points;
-        for (int p = 1; p <= NP; ++p) points.push_back({deck_value(RLIST(p)), 0.0, deck_value(ZLIST(p))});
-        ProgressBar bar;
-        const auto results = engine.evaluate(loads, points,
-                                             [&](std::size_t d, std::size_t t) { bar.update(d, t); });
-        write_result_files(results, options.json_file, options.csv_file);
-    }
+    write_deck_result_files(options);
 }

@@ -5,6 +5,6 @@
 
 // The classic run's steps, report and console, with every evaluation by the accurate engine
 // (gauss.qua is not needed). A dual wheel's TaoRZ is the combined shear along the line
-// through the wheels (the xz component) instead of the plain sum. --json / --csv write the
-// deck's points (x = R, y = 0, z = Z; wheels at x = 0 and x = 310) as the case run does.
+// through the wheels (the xz component) instead of the plain sum. Then --json / --csv as
+// write_deck_result_files.
 void run_accurate_deck(const ProgramOptions& options);

@@ -5,6 +5,7 @@
 
 #include "accurate_run.hpp"
 #include "case_run.hpp"
+#include "deck_results.hpp"
 #include "error_stop.hpp"
 
 namespace {
@@ -24,8 +25,12 @@ ProgramOptions parse_options(int argc, char** argv) {
     auto* case_option = app.add_option("--case", o.case_file,
                                        "Read the general problem from CASE.json instead of the deck")
                             ->type_name("CASE.json");
-    app.add_option("--json", o.json_file, "Write the results as JSON to OUT.json")->type_name("OUT.json");
-    app.add_option("--csv", o.csv_file, "Write the results as CSV to OUT.csv")->type_name("OUT.csv");
+    app.add_option("--json", o.json_file,
+                   "Write the results as JSON to OUT.json (with a deck: its points by the accurate engine)")
+        ->type_name("OUT.json");
+    app.add_option("--csv", o.csv_file,
+                   "Write the results as CSV to OUT.csv (with a deck: its points by the accurate engine)")
+        ->type_name("OUT.csv");
     app.add_option("--tolerance", o.tolerance,
                    "Requested accuracy of the accurate engine, relative to each component's scale")
         ->check(CLI::Range(1e-10, 1e-2))
@@ -47,15 +52,17 @@ ProgramOptions parse_options(int argc, char** argv) {
     return o;
 }
 
-int run_with_options(int argc, char** argv) {
+int run_with_options(int argc, char** argv, void (*classic_run)()) {
     const ProgramOptions o = parse_options(argc, argv);
     if (!o.case_file.empty()) {
         run_case(o);
-    } else {
-        if (!o.accurate)
-            error_stop("--json and --csv with the deck need --accurate (terlfile --help lists the options)",
-                       StopStatus::InputOutput);
+    } else if (o.accurate) {
         run_accurate_deck(o);
+    } else {
+        // The classic report and console as they are; the files hold the engine's results,
+        // the only ones with the full tensors and horizontal displacements.
+        classic_run();
+        write_deck_result_files(o);
     }
     return 0;
 }

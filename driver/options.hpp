@@ -16,5 +16,6 @@ struct ProgramOptions {
 // "terlfile: ..." on standard error and status 2.
 ProgramOptions parse_options(int argc, char** argv);
 
-// Runs terlfile with options (argc > 1): the case, or the deck with the accurate engine.
-int run_with_options(int argc, char** argv);
+// Runs terlfile with options (argc > 1): the case; or the deck, by the accurate engine
+// (--accurate) or by classic_run, followed by the files --json and --csv ask for.
+int run_with_options(int argc, char** argv, void (*classic_run)());

@@ -138,12 +138,23 @@ TEST(TerlfileOptions, AccurateDualWheelDeck) {
     EXPECT_NEAR(results[1].stress.xz, 0.0, 1e-9);
 }
 
-TEST(TerlfileOptions, DeckFilesNeedAccurate) {
+// --json and --csv with a deck and no --accurate: the classic report and console, byte for
+// byte, and the files with the deck's points by the engine.
+TEST(TerlfileOptions, ClassicDeckWithFiles) {
     ProgramRun run;
-    std::filesystem::copy_file(std::string(TERL_SOURCE_DIR) + "/tests/driver/cases/dual-155/TERLOMA.in",
-                               run.file("TERLOMA.in"));
-    EXPECT_EQ(run_with(run, "--json out.json"), 2);
-    EXPECT_EQ(run.errors().rfind("terlfile: --json and --csv with the deck need --accurate", 0), 0u);
+    const std::string dir = std::string(TERL_SOURCE_DIR) + "/tests/driver/cases/dual-155/";
+    std::filesystem::copy_file(dir + "TERLOMA.in", run.file("TERLOMA.in"));
+    std::filesystem::copy_file(std::string(TERL_SOURCE_DIR) + "/examples/gauss.qua", run.file("gauss.qua"));
+    ASSERT_EQ(run_with(run, "--json out.json --csv out.csv"), 0) << run.errors();
+    EXPECT_EQ(run.report(), file_text(dir + "expected.out"));
+    EXPECT_EQ(run.console(), file_text(dir + "expected.console"));
+    const auto results = terl::parse_results(file_text(run.file("out.json")));
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0].point.x, 155.0);
+    EXPECT_EQ(results[2].layer, 2);
+    EXPECT_NEAR(results[1].stress.xz, 0.0, 1e-9);
+    const std::string csv = file_text(run.file("out.csv"));
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
 }
 
 }  // namespace
