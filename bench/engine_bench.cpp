@@ -109,6 +109,40 @@ void BM_ClassicPoint(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassicPoint)->ArgName("point")->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
+// The same twelve evaluations by the classic fast evaluation, starting with nothing remembered
+// as a run of the program does.
+void BM_ClassicDeckRun(benchmark::State& state) {
+    GaussTable XG("XG"), WG("WG");
+    GaussCounts NG("NG");
+    fill_gauss(XG, WG, NG);
+    LayerTable E("E"), PR("PR"), H("H");
+    for (int i = 1; i <= 5; ++i) {
+        E(i) = float(kFiveLayers[i - 1].E);
+        PR(i) = float(kFiveLayers[i - 1].nu);
+        if (i < 5) H(i) = float(kFiveLayers[i - 1].thickness);
+    }
+    terl::Engine layers_of(kFiveLayers);
+    const float radius = 126.15663f, q = 0.8f;
+    const int nl = 5, bond = 2;
+    ResultTable RES("RES");
+    int count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        forget_layer_constants();
+        state.ResumeTiming();
+        count = 0;
+        for (const ExamplePoint& p : kExample)
+            for (int layer : layers_of.layers_at(p.z)) {
+                ++count;
+                FINAL(float(p.z), float(p.r), layer, nl, E, PR, H, radius, q, XG, WG, NG, bond, count, RES);
+            }
+        benchmark::DoNotOptimize(RES(1, 3));
+    }
+    state.SetItemsProcessed(std::int64_t(count) * state.iterations());
+    state.SetLabel("example points, one wheel, " + std::to_string(count) + " evaluations, classic");
+}
+BENCHMARK(BM_ClassicDeckRun)->Unit(benchmark::kMicrosecond);
+
 // The example deck's twelve evaluations (one wheel; interface points twice) as one run with a
 // new engine, everything included.
 void BM_EngineDeckRun(benchmark::State& state) {

@@ -45,11 +45,6 @@ LayerSystem::LayerSystem(const std::vector<Layer>& layers) : layers_(layers) {
         lower_ = std::max(lower_, row - row_first_[row]);
         upper_ = std::max(upper_, row_last_[row] - row);
     }
-    double depth = 0.0;
-    for (int i = 0; i < count; ++i) {
-        depth_top_.push_back(depth);
-        depth += layers_[i].thickness;
-    }
 }
 
 void LayerSystem::solve(double m, double* coefficients) {

@@ -39,7 +39,6 @@ public:
 
 private:
     std::vector<Layer> layers_;
-    std::vector<double> depth_top_;
     int n_ = 0;
     int lower_ = 0;  // band widths of the system
     int upper_ = 0;
