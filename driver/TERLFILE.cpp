@@ -12,6 +12,7 @@
 #include "free_format_reader.hpp"
 #include "gauss_table_reader.hpp"
 #include "input_checks.hpp"
+#include "options.hpp"
 #include "output_units.hpp"
 #include "point_geometry.hpp"
 #include "report_records.hpp"
@@ -128,8 +129,9 @@ void TERLFILE() {
     finish_output(report);
 }
 
-int main() {
+int main(int argc, char** argv) {
     try {
+        if (argc > 1) return run_with_options(argc, argv, TERLFILE);  // --accurate, --case, ...
         TERLFILE();
     } catch (const ErrorStopped& stop) {
         write_error(stop.message);

@@ -1,0 +1,195 @@
+// The accurate engine: one point under one load on the five-layer example structure (every
+// component), with the structure's work done once (warm) or included (cold), beside the classic
+// fast evaluation of the same points with nothing remembered; the example deck's evaluations
+// as a whole run, both ways; and a 100 x 100 vertical section under a dual wheel on one core,
+// everything included.
+//   build/bench/engine_bench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "FINAL.hpp"
+#include "layer_constant_cache.hpp"
+#include "solver_tables.hpp"
+#include "terl/engine.hpp"
+
+namespace {
+
+// The classic evaluation's quadrature: sets 1 to 3 of the 10-point Gauss-Legendre rule, as the
+// shipped gauss.qua holds them.
+void fill_gauss(GaussTable& XG, GaussTable& WG, GaussCounts& NG) {
+    constexpr int n = kGaussNodes;
+    const long double pi = 3.141592653589793238462643383279502884L;
+    for (int set = 1; set <= 3; ++set) {
+        NG(set) = n;
+        for (int j = 1; j <= n / 2; ++j) {
+            long double x = -std::cos(pi * (j - 0.25L) / (n + 0.5L));
+            long double dp = 0.0L;
+            for (int it = 0; it < 50; ++it) {
+                long double p0 = 1.0L, p1 = x;
+                for (int k = 2; k <= n; ++k) {
+                    const long double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+                    p0 = p1;
+                    p1 = p2;
+                }
+                dp = n * (x * p1 - p0) / (x * x - 1.0L);
+                x -= p1 / dp;
+            }
+            const long double w = 2.0L / ((1.0L - x * x) * dp * dp);
+            XG(j, set) = float(x);
+            WG(j, set) = float(w);
+            XG(n + 1 - j, set) = -float(x);
+            WG(n + 1 - j, set) = float(w);
+        }
+    }
+}
+
+// examples/five-layer/TERLOMA.in
+const std::vector<terl::Layer> kFiveLayers = {{5000, 0.35, 40}, {4000, 0.35, 80}, {500, 0.35, 200},
+                                              {150, 0.40, 300}, {50, 0.45, 0}};
+struct ExamplePoint {
+    double z, r;
+};
+const ExamplePoint kExample[] = {{0, 0}, {40, 0}, {120, 0}, {120, 155}, {320, 0}, {620, 0}, {800, 0}};
+
+// args: example point (0..6), cold (1: a new engine each time).
+void BM_EnginePoint(benchmark::State& state) {
+    const ExamplePoint p = kExample[state.range(0)];
+    const bool cold = state.range(1) == 1;
+    const terl::CircularLoad load = terl::load_from_force(0, 0, 40000, 0.8);
+    const terl::EngineOptions options{1e-4, 1};
+    terl::Engine warm(kFiveLayers, options);
+    const int layer = warm.layers_at(p.z).front();
+    warm.evaluate_in_layer({load}, {p.r, 0, p.z}, layer);  // the structure's work, once
+    for (auto _ : state) {
+        if (cold) {
+            terl::Engine e(kFiveLayers, options);
+            benchmark::DoNotOptimize(e.evaluate_in_layer({load}, {p.r, 0, p.z}, layer));
+        } else {
+            benchmark::DoNotOptimize(warm.evaluate_in_layer({load}, {p.r, 0, p.z}, layer));
+        }
+    }
+    state.SetLabel("Z " + std::to_string(int(p.z)) + " mm, R " + std::to_string(int(p.r)) +
+                   " mm" + (cold ? ", new engine" : ""));
+}
+BENCHMARK(BM_EnginePoint)
+    ->ArgNames({"point", "cold"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The classic fast evaluation of the same point, with nothing remembered (as at a new offset).
+void BM_ClassicPoint(benchmark::State& state) {
+    const ExamplePoint p = kExample[state.range(0)];
+    GaussTable XG("XG"), WG("WG");
+    GaussCounts NG("NG");
+    fill_gauss(XG, WG, NG);
+    LayerTable E("E"), PR("PR"), H("H");
+    for (int i = 1; i <= 5; ++i) {
+        E(i) = float(kFiveLayers[i - 1].E);
+        PR(i) = float(kFiveLayers[i - 1].nu);
+        if (i < 5) H(i) = float(kFiveLayers[i - 1].thickness);
+    }
+    terl::Engine layers_of(kFiveLayers);
+    const int lay = layers_of.layers_at(p.z).front();
+    const float z = float(p.z), r = float(p.r), radius = 126.15663f, q = 0.8f;
+    const int nl = 5, bond = 2, irow = 1;
+    ResultTable RES("RES");
+    for (auto _ : state) {
+        state.PauseTiming();
+        forget_layer_constants();
+        state.ResumeTiming();
+        FINAL(z, r, lay, nl, E, PR, H, radius, q, XG, WG, NG, bond, irow, RES);
+        benchmark::DoNotOptimize(RES(irow, 3));
+    }
+    state.SetLabel("Z " + std::to_string(int(p.z)) + " mm, R " + std::to_string(int(p.r)) + " mm, classic");
+}
+BENCHMARK(BM_ClassicPoint)->ArgName("point")->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+
+// The same twelve evaluations by the classic fast evaluation, starting with nothing remembered
+// as a run of the program does.
+void BM_ClassicDeckRun(benchmark::State& state) {
+    GaussTable XG("XG"), WG("WG");
+    GaussCounts NG("NG");
+    fill_gauss(XG, WG, NG);
+    LayerTable E("E"), PR("PR"), H("H");
+    for (int i = 1; i <= 5; ++i) {
+        E(i) = float(kFiveLayers[i - 1].E);
+        PR(i) = float(kFiveLayers[i - 1].nu);
+        if (i < 5) H(i) = float(kFiveLayers[i - 1].thickness);
+    }
+    terl::Engine layers_of(kFiveLayers);
+    const float radius = 126.15663f, q = 0.8f;
+    const int nl = 5, bond = 2;
+    ResultTable RES("RES");
+    int count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        forget_layer_constants();
+        state.ResumeTiming();
+        count = 0;
+        for (const ExamplePoint& p : kExample)
+            for (int layer : layers_of.layers_at(p.z)) {
+                ++count;
+                FINAL(float(p.z), float(p.r), layer, nl, E, PR, H, radius, q, XG, WG, NG, bond, count, RES);
+            }
+        benchmark::DoNotOptimize(RES(1, 3));
+    }
+    state.SetItemsProcessed(std::int64_t(count) * state.iterations());
+    state.SetLabel("example points, one wheel, " + std::to_string(count) + " evaluations, classic");
+}
+BENCHMARK(BM_ClassicDeckRun)->Unit(benchmark::kMicrosecond);
+
+// The example deck's twelve evaluations (one wheel; interface points twice) as one run with a
+// new engine, everything included.
+void BM_EngineDeckRun(benchmark::State& state) {
+    const terl::CircularLoad load = terl::load_from_force(0, 0, 40000, 0.8);
+    int count = 0;
+    for (auto _ : state) {
+        terl::Engine e(kFiveLayers, {1e-4, 1});
+        count = 0;
+        for (const ExamplePoint& p : kExample)
+            for (int layer : e.layers_at(p.z)) {
+                benchmark::DoNotOptimize(e.axisymmetric(load.radius, load.pressure, p.z, p.r, layer));
+                ++count;
+            }
+    }
+    state.SetItemsProcessed(std::int64_t(count) * state.iterations());
+    state.SetLabel("example points, one wheel, " + std::to_string(count) + " evaluations, new engine");
+}
+BENCHMARK(BM_EngineDeckRun)->Unit(benchmark::kMicrosecond);
+
+// 100 x 100 points: x from -500 to 810 mm, z from 0 to 990 mm (y = 0), under 40 kN wheels at
+// 0.8 MPa, x = 0 and x = 310; requested accuracy 1e-4; one thread; a new engine each time.
+void BM_EngineGrid(benchmark::State& state) {
+    std::vector<terl::Point> points;
+    for (int k = 0; k < 100; ++k)
+        for (int i = 0; i < 100; ++i) points.push_back({-500.0 + 1310.0 * i / 99.0, 0.0, 10.0 * k});
+    const std::vector<terl::CircularLoad> loads = {terl::load_from_force(0, 0, 40000, 0.8),
+                                                   terl::load_from_force(310, 0, 40000, 0.8)};
+    for (auto _ : state) {
+        terl::Engine e(kFiveLayers, {1e-4, 1});
+        benchmark::DoNotOptimize(e.evaluate(loads, points));
+    }
+    state.SetItemsProcessed(std::int64_t(points.size()) * state.iterations());
+    state.SetLabel("100 x 100 points, dual wheel, five layers, 1e-4, one thread");
+}
+BENCHMARK(BM_EngineGrid)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    reporter.SetOutputStream(&std::cerr);
+    reporter.SetErrorStream(&std::cerr);
+    // The classic evaluation writes five console lines per call; they would swamp the results.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

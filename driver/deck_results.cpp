@@ -1,0 +1,66 @@
+#include "deck_results.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+#include "deck_places.hpp"
+#include "deck_reader.hpp"
+#include "driver_tables.hpp"
+#include "free_format_reader.hpp"
+#include "progress_bar.hpp"
+#include "result_files.hpp"
+#include "terl/engine.hpp"
+#include "warning_sink.hpp"
+
+double deck_value(float value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    double out = 0.0;
+    std::from_chars(text, end, out);
+    return out;
+}
+
+void write_deck_result_files(const ProgramOptions& options) {
+    if (options.json_file.empty() && options.csv_file.empty()) return;
+    LayerTable E("E");
+    LayerTable PR("PR");
+    LayerTable H("H");
+    PointTable ZLIST("ZLIST");
+    PointTable RLIST("RLIST");
+    int NL = 0;
+    int NP = 0;
+    float LOAD = 0.0f;
+    float Q = 0.0f;
+    float WHEELS = 0.0f;
+    // The run before this one has read, checked and warned about the same deck.
+    DeckPlaces places;
+    const WarningSink already_shown = [](const std::string&) {};
+    InputUnit deck;
+    open_input_unit(kDeckUnit, kDeckFile, kDeckAdvice, deck);
+    read_layers_and_load(deck, NL, E, PR, H, LOAD, Q, places, already_shown);
+    read_points_and_wheels(deck, NP, ZLIST, RLIST, WHEELS, places, already_shown);
+    std::fclose(deck.file);
+    deck.file = nullptr;
+
+    std::vector<terl::Layer> layers;
+    for (int i = 1; i <= NL; ++i)
+        layers.push_back({deck_value(E(i)), deck_value(PR(i)), i < NL ? deck_value(H(i)) : 0.0,
+                          terl::Interface::bonded});
+    const double pressure = deck_value(Q);
+    const double radius = std::sqrt(deck_value(LOAD) / (std::numbers::pi * pressure));
+    std::vector<terl::CircularLoad> loads;
+    if (WHEELS == 1.0f || WHEELS == 2.0f) loads.push_back({0.0, 0.0, radius, pressure});
+    if (WHEELS == 2.0f) loads.push_back({deck_value(kWheelSpacing), 0.0, radius, pressure});
+    std::vector<terl::PointResult> results;
+    if (!loads.empty() && NP > 0) {
+        std::vector<terl::Point> points;
+        for (int p = 1; p <= NP; ++p) points.push_back({deck_value(RLIST(p)), 0.0, deck_value(ZLIST(p))});
+        terl::Engine engine(layers, {options.tolerance, options.threads});
+        ProgressBar bar;
+        results = engine.evaluate(loads, points, [&](std::size_t d, std::size_t t) { bar.update(d, t); });
+    }
+    write_result_files(results, options.json_file, options.csv_file);
+}

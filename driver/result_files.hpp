@@ -1,0 +1,15 @@
+#pragma once
+// Writing the accurate results to the files the options name, and reading a case file.
+
+#include <string>
+#include <vector>
+
+#include "terl/engine.hpp"
+
+// Writes results as JSON and/or CSV to the named files (an empty name writes nothing); stops
+// with an input/output error naming the file when it cannot be written.
+void write_result_files(const std::vector<terl::PointResult>& results, const std::string& json_file,
+                        const std::string& csv_file);
+
+// The whole text of a file; stops with an input/output error naming it when it cannot be read.
+std::string read_text_file(const std::string& file);

@@ -1,0 +1,92 @@
+#include "terl/checks.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace terl {
+
+InputError::InputError(std::string item, std::string value, std::string allowed)
+    : std::invalid_argument(item + " = " + value + " is outside " + allowed),
+      item_(std::move(item)), value_(std::move(value)), allowed_(std::move(allowed)) {}
+
+InputError::InputError(std::string item, std::string value, std::string allowed,
+                       const std::string& message)
+    : std::invalid_argument(message), item_(std::move(item)), value_(std::move(value)),
+      allowed_(std::move(allowed)) {}
+
+std::string number_text(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+namespace {
+
+std::string path(const char* list, std::size_t index, const char* field) {
+    return std::string(list) + "[" + std::to_string(index) + "]." + field;
+}
+
+void require(bool ok, const std::string& item, double value, const char* allowed) {
+    if (!ok) throw InputError(item, number_text(value), allowed);
+}
+
+void require_entries(std::size_t count, const char* item, const char* what) {
+    if (count == 0)
+        throw InputError(item, "[]", std::string("at least one ") + what,
+                         std::string(item) + " is empty; at least one " + what + " is needed");
+}
+
+}  // namespace
+
+void check_layers(const std::vector<Layer>& layers) {
+    require_entries(layers.size(), "layers", "layer");
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const Layer& l = layers[i];
+        require(std::isfinite(l.E) && l.E > 0.0, path("layers", i, "E"), l.E, "E > 0");
+        require(std::isfinite(l.nu) && l.nu > -1.0 && l.nu <= 0.5, path("layers", i, "nu"),
+                l.nu, "-1 < nu <= 0.5");
+        if (i + 1 < layers.size())
+            require(std::isfinite(l.thickness) && l.thickness > 0.0,
+                    path("layers", i, "thickness"), l.thickness, "thickness > 0");
+    }
+}
+
+void check_loads(const std::vector<CircularLoad>& loads) {
+    require_entries(loads.size(), "loads", "load");
+    for (std::size_t i = 0; i < loads.size(); ++i) {
+        const CircularLoad& l = loads[i];
+        require(std::isfinite(l.x), path("loads", i, "x"), l.x, "finite numbers");
+        require(std::isfinite(l.y), path("loads", i, "y"), l.y, "finite numbers");
+        require(std::isfinite(l.radius) && l.radius > 0.0, path("loads", i, "radius"), l.radius,
+                "radius > 0");
+        require(std::isfinite(l.pressure) && l.pressure > 0.0, path("loads", i, "pressure"),
+                l.pressure, "pressure > 0");
+    }
+}
+
+void check_force_and_pressure(int index, double force, double pressure) {
+    require(std::isfinite(force) && force > 0.0, path("loads", std::size_t(index), "force"),
+            force, "force > 0");
+    require(std::isfinite(pressure) && pressure > 0.0,
+            path("loads", std::size_t(index), "pressure"), pressure, "pressure > 0");
+}
+
+void check_points(const std::vector<Point>& points) {
+    require_entries(points.size(), "points", "point");
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point& p = points[i];
+        require(std::isfinite(p.x), path("points", i, "x"), p.x, "finite numbers");
+        require(std::isfinite(p.y), path("points", i, "y"), p.y, "finite numbers");
+        require(std::isfinite(p.z) && p.z >= 0.0, path("points", i, "z"), p.z, "z >= 0");
+    }
+}
+
+void check_options(const EngineOptions& options) {
+    require(options.tolerance >= 1e-10 && options.tolerance <= 1e-2, "tolerance",
+            options.tolerance, "1e-10 <= tolerance <= 1e-2");
+}
+
+}  // namespace terl

@@ -1,0 +1,448 @@
+#include "terl/engine.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <stdexcept>
+#include <thread>
+#include <tuple>
+
+#include "bessel.hpp"
+#include "disk_integrals.hpp"
+#include "hankel_ladder.hpp"
+#include "layer_system.hpp"
+#include "principal_stresses.hpp"
+#include "quadrature_rules.hpp"
+#include "terl/checks.hpp"
+
+namespace terl {
+
+CircularLoad load_from_force(double x, double y, double force, double pressure) {
+    return {x, y, std::sqrt(force / (std::numbers::pi * pressure)), pressure};
+}
+
+namespace {
+
+using detail::Ladder;
+
+// Kernels of one depth in one layer at a ladder's nodes (see Workspace::kernel).
+struct Kernel {
+    std::vector<double> S, D, F1, T, Wm;
+    std::size_t size() const { return S.size(); }
+};
+
+// Bessel factors of one distance at a ladder's nodes, each times the node's weight.
+struct BesselRow {
+    std::vector<double> b0, b1, bh;  // J0(m r), J1(m r), J1(m r) / (m r)
+};
+
+// Unit-pressure responses of one load in its own cylindrical axes.
+using detail::AxialFields;
+
+}  // namespace
+
+struct Engine::State {
+    std::vector<Layer> layers;
+    EngineOptions options;
+    std::vector<double> top;     // depth of each layer's top face
+    std::vector<double> bottom;  // ... and bottom face (infinity for the last)
+    detail::GaussRule rule;
+    double disk_tolerance = 0.0;
+    double tail_tolerance = 0.0;
+    double x_cap = 0.0;
+    detail::LayerSystem system;
+    std::map<std::pair<double, int>, Ladder> ladders;
+
+    State(std::vector<Layer> l, EngineOptions o) : layers(std::move(l)), options(o), system(layers) {
+        double depth = 0.0;
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            top.push_back(depth);
+            if (i + 1 < layers.size()) {
+                depth += layers[i].thickness;
+                bottom.push_back(depth);
+            } else {
+                bottom.push_back(std::numeric_limits<double>::infinity());
+            }
+        }
+        const double tol = options.tolerance;
+        rule = detail::gauss_legendre(tol >= 1e-5 ? 6 : tol >= 1e-8 ? 8 : 12);
+        disk_tolerance = 0.01 * tol;
+        tail_tolerance = 0.01 * tol;
+        x_cap = 40.0 + 2.0 * std::log(1.0 / tol);
+    }
+
+    double shear_modulus(int layer) const {
+        return layers[layer].E / (2.0 * (1.0 + layers[layer].nu));
+    }
+
+    // Depth scale on which the layered (non-half-space) part of the solution at depth z in
+    // layer i dies out in m: the distance to the surface, or in the top layer, where the
+    // half-space part is taken out, the distance to the image of the point in its bottom face.
+    double decay_depth(double z, int layer) const {
+        if (layer > 0) return z;
+        if (layers.size() == 1) return std::numeric_limits<double>::infinity();
+        return 2.0 * layers[0].thickness - z;
+    }
+
+    Ladder& ladder(double radius, int level) {
+        const auto key = std::make_pair(radius, level);
+        auto it = ladders.find(key);
+        if (it == ladders.end())
+            it = ladders.emplace(key, detail::make_ladder(radius, level, system.unknowns(), top.back())).first;
+        return it->second;
+    }
+};
+
+namespace {
+
+// Work storage of one thread: kernels by depth and Bessel rows by distance, kept while they fit.
+class Workspace {
+public:
+    Workspace(Engine::State& state, bool may_extend) : s_(state), may_extend_(may_extend) {}
+
+    AxialFields axial(double a, double r, double z, int layer);
+
+private:
+    const Kernel& kernel(Ladder& l, double z, int layer);
+    const BesselRow& bessel(const Ladder& l, double r, std::size_t size);
+    void ensure_panels(Ladder& l, std::size_t panels);
+    void account(std::size_t doubles);
+    void trim();
+
+    Engine::State& s_;
+    bool may_extend_;
+    std::map<std::tuple<const Ladder*, double, int>, Kernel> kernels_;
+    std::map<std::pair<const Ladder*, double>, BesselRow> bessels_;
+    std::size_t stored_ = 0;
+};
+
+void Workspace::account(std::size_t doubles) { stored_ += doubles; }
+
+// Forgets everything once over budget; called only between evaluations, when no reference
+// into the memories is held.
+void Workspace::trim() {
+    if (stored_ * sizeof(double) <= s_.options.memory_limit) return;
+    kernels_.clear();
+    bessels_.clear();
+    stored_ = 0;
+}
+
+void Workspace::ensure_panels(Ladder& l, std::size_t panels) {
+    if (l.panels() >= panels) return;
+    if (!may_extend_) throw std::logic_error("quadrature ladder was not built far enough");
+    while (l.panels() < panels) detail::add_panel(l, s_.system, s_.rule);
+}
+
+// The layered part of the kernels (the top layer's half-space part taken out), panel by panel,
+// until the part still to come is below the tail tolerance.
+const Kernel& Workspace::kernel(Ladder& l, double z, int layer) {
+    const auto key = std::make_tuple(static_cast<const Ladder*>(&l), z, layer);
+    if (auto it = kernels_.find(key); it != kernels_.end()) return it->second;
+
+    const Layer& ly = s_.layers[layer];
+    const double nu = ly.nu;
+    const bool last = layer + 1 == int(s_.layers.size());
+    const double t = z - s_.top[layer];
+    const double sd = last ? 0.0 : s_.bottom[layer] - z;
+    const int solutions = last ? 2 : 4;
+    const int offset = detail::LayerSystem::offset(layer);
+    const bool subtract = layer == 0;
+    const double depth = s_.decay_depth(z, layer);
+    const double a = l.radius;
+
+    Kernel k;
+    for (std::size_t p = 0;; ++p) {
+        ensure_panels(l, p + 1);
+        const std::size_t begin = p == 0 ? 0 : l.panel_end[p - 1];
+        double envelope = 0.0;
+        for (std::size_t j = begin; j < l.panel_end[p]; ++j) {
+            const double m = l.m[j];
+            const double x = m * t;
+            const double y = m * sd;
+            const double ex = std::exp(-x);
+            const double ey = last ? 0.0 : std::exp(-y);
+            const double* c = l.coefficients.data() + j * std::size_t(l.unknowns) + offset;
+            detail::Derivatives f{0.0, 0.0, 0.0, 0.0};
+            for (int b = 0; b < solutions; ++b) {
+                double cb = c[b];
+                if (subtract && b == 0) cb += 2.0 * nu;  // the half-space: c0 = -2 nu, c1 = -1
+                if (subtract && b == 1) cb += 1.0;
+                const detail::Derivatives d = detail::solution_derivatives(b, x, y, ex, ey);
+                f.F0 += cb * d.F0;
+                f.F1 += cb * d.F1;
+                f.F2 += cb * d.F2;
+                f.F3 += cb * d.F3;
+            }
+            const double kS = (1.0 - nu) * f.F3 - (2.0 - nu) * f.F1;
+            const double kD = f.F3 - f.F1;
+            const double kT = nu * f.F2 + (1.0 - nu) * f.F0;
+            const double kWm = ((1.0 - 2.0 * nu) * f.F2 - 2.0 * (1.0 - nu) * f.F0) / m;
+            k.S.push_back(kS);
+            k.D.push_back(kD);
+            k.F1.push_back(f.F1);
+            k.T.push_back(kT);
+            k.Wm.push_back(kWm);
+            envelope = std::max({envelope, std::fabs(kS), std::fabs(kD), std::fabs(f.F1),
+                                 std::fabs(kT), std::fabs(kWm) / a});
+        }
+        const double m_end = l.panel_top[p];
+        const double x_end = m_end * depth;
+        const double bessel_bound = std::min(1.0, std::sqrt(2.0 / (std::numbers::pi * m_end * a)));
+        const double tail = envelope * a * bessel_bound / depth;
+        if ((x_end >= 10.0 && tail < s_.tail_tolerance) || x_end >= s_.x_cap) break;
+    }
+    account(5 * k.size());
+    return kernels_.emplace(key, std::move(k)).first->second;
+}
+
+const BesselRow& Workspace::bessel(const Ladder& l, double r, std::size_t size) {
+    const auto key = std::make_pair(&l, r);
+    auto it = bessels_.find(key);
+    if (it == bessels_.end()) it = bessels_.emplace(key, BesselRow{}).first;
+    BesselRow& row = it->second;
+    const std::size_t have = row.b0.size();
+    if (have >= size) return row;
+    for (std::size_t j = have; j < size; ++j) {
+        const double w = l.weight[j];
+        const double mr = l.m[j] * r;
+        if (r == 0.0) {
+            row.b0.push_back(w);
+            row.b1.push_back(0.0);
+            row.bh.push_back(0.5 * w);
+        } else {
+            const detail::BesselPair b = detail::bessel_j01(mr);
+            row.b0.push_back(w * b.j0);
+            row.b1.push_back(w * b.j1);
+            // J1(x)/x by its series where x is small enough to lose digits in the division.
+            const double j1x = mr < 1e-4 ? 0.5 - mr * mr / 16.0 : b.j1 / mr;
+            row.bh.push_back(w * j1x);
+        }
+    }
+    account(3 * (size - have));
+    return row;
+}
+
+// Unit-pressure responses at depth z, distance r from the centre of a load of radius a, in the
+// given layer (0-based).
+AxialFields Workspace::axial(double a, double r, double z, int layer) {
+    trim();
+    AxialFields f;
+    const double nu = s_.layers[layer].nu;
+    const double G = s_.shear_modulus(layer);
+    if (!(layer == 0 && s_.layers.size() == 1)) {
+        Ladder& l = s_.ladder(a, detail::ladder_level(r, a));
+        const Kernel& k = kernel(l, z, layer);
+        const BesselRow& b = bessel(l, r, k.size());
+        double iS = 0, iD = 0, iF = 0, iT = 0, iW = 0, iH = 0;
+        for (std::size_t j = 0; j < k.size(); ++j) {
+            iS += k.S[j] * b.b0[j];
+            iD += k.D[j] * b.b0[j];
+            iF += k.F1[j] * b.b0[j];
+            iW += k.Wm[j] * b.b0[j];
+            iT += k.T[j] * b.b1[j];
+            iH += k.F1[j] * b.bh[j];
+        }
+        f.sigma_z = iS;
+        f.tau_rz = iT;
+        f.sigma_r = nu * iD + iF - iH;
+        f.sigma_t = nu * iD + iH;
+        f.u_z = iW / (2.0 * G);
+        f.u_r = r * iH / (2.0 * G);
+    }
+    if (layer == 0) {
+        const detail::DiskIntegrals d = detail::disk_integrals(r, z, a, s_.disk_tolerance);
+        const AxialFields h = detail::half_space_fields(d, nu, G);
+        f.sigma_z += h.sigma_z;
+        f.sigma_r += h.sigma_r;
+        f.sigma_t += h.sigma_t;
+        f.tau_rz += h.tau_rz;
+        f.u_z += h.u_z;
+        f.u_r += h.u_r;
+    }
+    return f;
+}
+
+Tensor strain_of(const Tensor& s, const Layer& l) {
+    const double trace = s.xx + s.yy + s.zz;
+    const double k = (1.0 + l.nu) / l.E;
+    const double v = l.nu / l.E;
+    return {k * s.xx - v * trace, k * s.yy - v * trace, k * s.zz - v * trace,
+            k * s.xy,             k * s.xz,             k * s.yz};
+}
+
+PointResult combine(Workspace& w, const Engine::State& s, const std::vector<CircularLoad>& loads,
+                    const Point& p, int layer) {
+    PointResult out;
+    out.point = p;
+    out.layer = layer + 1;
+    Tensor& t = out.stress;
+    Vector3& u = out.displacement;
+    for (const CircularLoad& load : loads) {
+        const double dx = p.x - load.x;
+        const double dy = p.y - load.y;
+        const double r = std::hypot(dx, dy);
+        const double c = r > 0.0 ? dx / r : 1.0;
+        const double sn = r > 0.0 ? dy / r : 0.0;
+        const AxialFields f = w.axial(load.radius, r, p.z, layer);
+        const double q = load.pressure;
+        t.xx += q * (f.sigma_r * c * c + f.sigma_t * sn * sn);
+        t.yy += q * (f.sigma_r * sn * sn + f.sigma_t * c * c);
+        t.zz += q * f.sigma_z;
+        t.xy += q * (f.sigma_r - f.sigma_t) * c * sn;
+        t.xz += q * f.tau_rz * c;
+        t.yz += q * f.tau_rz * sn;
+        u.x += q * f.u_r * c;
+        u.y += q * f.u_r * sn;
+        u.z += q * f.u_z;
+    }
+    out.strain = strain_of(t, s.layers[layer]);
+    out.principal_stress = detail::principal_values(t);
+    return out;
+}
+
+}  // namespace
+
+Engine::Engine(std::vector<Layer> layers, EngineOptions options) {
+    check_layers(layers);
+    check_options(options);
+    state_ = std::make_unique<State>(std::move(layers), options);
+}
+
+Engine::~Engine() = default;
+Engine::Engine(Engine&&) noexcept = default;
+Engine& Engine::operator=(Engine&&) noexcept = default;
+
+const std::vector<Layer>& Engine::layers() const noexcept { return state_->layers; }
+const EngineOptions& Engine::options() const noexcept { return state_->options; }
+
+std::vector<int> Engine::layers_at(double z) const {
+    std::vector<int> found;
+    for (std::size_t i = 0; i < state_->layers.size(); ++i)
+        if (z >= state_->top[i] && z <= state_->bottom[i]) found.push_back(int(i) + 1);
+    return found;
+}
+
+namespace {
+
+void check_layer_choice(const Engine& e, double z, int layer) {
+    const std::vector<int> at = e.layers_at(z);
+    if (std::find(at.begin(), at.end(), layer) == at.end())
+        throw InputError("layer", std::to_string(layer),
+                         "the layers whose extent holds z = " + number_text(z));
+}
+
+}  // namespace
+
+PointResult Engine::evaluate_in_layer(const std::vector<CircularLoad>& loads, const Point& point,
+                                      int layer) {
+    check_loads(loads);
+    check_points({point});
+    check_layer_choice(*this, point.z, layer);
+    Workspace w(*state_, true);
+    return combine(w, *state_, loads, point, layer - 1);
+}
+
+AxisymmetricResponse Engine::axisymmetric(double radius, double pressure, double z, double r,
+                                          int layer) {
+    check_loads({CircularLoad{0.0, 0.0, radius, pressure}});
+    check_points({Point{r, 0.0, z}});
+    if (!(r >= 0.0)) throw InputError("r", number_text(r), "r >= 0");
+    check_layer_choice(*this, z, layer);
+    Workspace w(*state_, true);
+    const AxialFields f = w.axial(radius, r, z, layer - 1);
+    const Layer& l = state_->layers[layer - 1];
+    AxisymmetricResponse out;
+    out.sigma_z = pressure * f.sigma_z;
+    out.sigma_t = pressure * f.sigma_t;
+    out.sigma_r = pressure * f.sigma_r;
+    out.tau_rz = pressure * f.tau_rz;
+    out.disp_z = pressure * f.u_z;
+    out.disp_r = pressure * f.u_r;
+    const double sum = out.sigma_z + out.sigma_t + out.sigma_r;
+    out.eps_z = ((1.0 + l.nu) * out.sigma_z - l.nu * sum) / l.E;
+    out.eps_t = ((1.0 + l.nu) * out.sigma_t - l.nu * sum) / l.E;
+    out.eps_r = ((1.0 + l.nu) * out.sigma_r - l.nu * sum) / l.E;
+    return out;
+}
+
+std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& loads,
+                                          const std::vector<Point>& points,
+                                          const ProgressCallback& progress) {
+    check_loads(loads);
+    check_points(points);
+    State& s = *state_;
+
+    // Every (point, layer) evaluation, in output order.
+    struct Task {
+        std::size_t point;
+        int layer;
+    };
+    std::vector<Task> tasks;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        for (int layer : layers_at(points[i].z)) tasks.push_back({i, layer - 1});
+    std::vector<PointResult> results(tasks.size());
+
+    unsigned threads = s.options.threads == 0 ? std::thread::hardware_concurrency() : s.options.threads;
+    threads = std::max(1u, std::min<unsigned>(threads, unsigned(points.size())));
+
+    if (threads == 1) {
+        Workspace w(s, true);
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            results[i] = combine(w, s, loads, points[tasks[i].point], tasks[i].layer);
+            if (progress && (i % 64 == 63 || i + 1 == tasks.size())) progress(i + 1, tasks.size());
+        }
+        return results;
+    }
+
+    // Build the ladders the workers will read as far as any of them can go, then share them
+    // read-only.
+    for (const Task& t : tasks) {
+        const Point& p = points[t.point];
+        const double depth = s.decay_depth(p.z, t.layer);
+        if (!std::isfinite(depth)) continue;
+        for (const CircularLoad& load : loads) {
+            const double r = std::hypot(p.x - load.x, p.y - load.y);
+            Ladder& l = s.ladder(load.radius, detail::ladder_level(r, load.radius));
+            detail::extend_ladder(l, 1.01 * s.x_cap / depth + l.step, s.system, s.rule);
+        }
+    }
+
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+    constexpr std::size_t kChunk = 16;
+    auto worker = [&] {
+        Workspace w(s, false);
+        try {
+            for (;;) {
+                const std::size_t begin = next.fetch_add(kChunk);
+                if (begin >= tasks.size() || failed.load()) break;
+                const std::size_t end = std::min(tasks.size(), begin + kChunk);
+                for (std::size_t i = begin; i < end; ++i)
+                    results[i] = combine(w, s, loads, points[tasks[i].point], tasks[i].layer);
+                done.fetch_add(end - begin);
+            }
+        } catch (...) {
+            if (!failed.exchange(true)) failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned i = 0; i < threads; ++i) pool.emplace_back(worker);
+    if (progress) {
+        while (done.load() < tasks.size() && !failed.load()) {
+            progress(done.load(), tasks.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    for (std::thread& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
+    if (progress) progress(tasks.size(), tasks.size());
+    return results;
+}
+
+}  // namespace terl

@@ -1,0 +1,55 @@
+#include "hankel_ladder.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "bessel.hpp"
+
+namespace terl::detail {
+
+namespace {
+// First panel [0, 1e-4 / (a + 2 D)], D the depth of the deepest interface: over it e^{-m z}
+// changes by less than e^{-1} down to z = 1e4 (a + 2 D), which the rule integrates exactly.
+constexpr double kFirstPanel = 1e-4;
+constexpr double kGrowth = 0.5;  // geometric panels: width = half the start
+}  // namespace
+
+int ladder_level(double r, double a) {
+    int level = 0;
+    while (std::ldexp(1.0, level) * a < a + r) ++level;
+    return level;
+}
+
+Ladder make_ladder(double radius, int level, int unknowns, double deepest_interface) {
+    Ladder l;
+    l.first_panel = kFirstPanel / (radius + 2.0 * deepest_interface);
+    l.radius = radius;
+    l.level = level;
+    l.step = std::numbers::pi / (radius * std::ldexp(1.0, level));
+    l.unknowns = unknowns;
+    return l;
+}
+
+void add_panel(Ladder& l, LayerSystem& system, const GaussRule& rule) {
+    const double lo = l.panel_top.empty() ? 0.0 : l.panel_top.back();
+    const double hi = lo == 0.0 ? l.first_panel : lo + std::min(kGrowth * lo, l.step);
+    const double mid = 0.5 * (lo + hi);
+    const double half = 0.5 * (hi - lo);
+    for (std::size_t i = 0; i < rule.nodes.size(); ++i) {
+        const double m = mid + half * rule.nodes[i];
+        l.m.push_back(m);
+        l.weight.push_back(half * rule.weights[i] * l.radius * bessel_j01(m * l.radius).j1);
+        const std::size_t at = l.coefficients.size();
+        l.coefficients.resize(at + std::size_t(l.unknowns));
+        system.solve(m, l.coefficients.data() + at);
+    }
+    l.panel_top.push_back(hi);
+    l.panel_end.push_back(l.m.size());
+}
+
+void extend_ladder(Ladder& l, double m_target, LayerSystem& system, const GaussRule& rule) {
+    while (l.panel_top.empty() || l.panel_top.back() < m_target) add_panel(l, system, rule);
+}
+
+}  // namespace terl::detail

@@ -1,0 +1,49 @@
+#include "quadrature_rules.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace terl::detail {
+
+GaussRule gauss_legendre(int n) {
+    GaussRule rule;
+    rule.nodes.assign(n, 0.0);
+    rule.weights.assign(n, 0.0);
+    for (int i = 0; i < (n + 1) / 2; ++i) {
+        // Start from the usual asymptotic guess of the i-th largest root.
+        double x = std::cos(std::numbers::pi * (i + 0.75) / (n + 0.5));
+        double dp = 1.0;
+        for (int iteration = 0; iteration < 100; ++iteration) {
+            double p0 = 1.0;
+            double p1 = x;
+            for (int k = 2; k <= n; ++k) {
+                const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
+                p0 = p1;
+                p1 = p2;
+            }
+            if (n == 1) p0 = 1.0;
+            dp = n * (x * p1 - p0) / (x * x - 1.0);
+            const double step = p1 / dp;
+            x -= step;
+            if (std::fabs(step) < 1e-16) break;
+        }
+        // Derivative at the converged root for the weight.
+        double p0 = 1.0;
+        double p1 = x;
+        for (int k = 2; k <= n; ++k) {
+            const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
+            p0 = p1;
+            p1 = p2;
+        }
+        if (n == 1) p0 = 1.0;
+        dp = n * (x * p1 - p0) / (x * x - 1.0);
+        const double w = 2.0 / ((1.0 - x * x) * dp * dp);
+        rule.nodes[n - 1 - i] = x;
+        rule.nodes[i] = -x;
+        rule.weights[n - 1 - i] = w;
+        rule.weights[i] = w;
+    }
+    return rule;
+}
+
+}  // namespace terl::detail

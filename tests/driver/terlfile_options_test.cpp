@@ -1,0 +1,160 @@
+// terlfile with options: --help, --version, --case with --json / --csv, --accurate on a deck,
+// and the error texts for bad and malformed input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "program_run.hpp"
+#include "terl/case_io.hpp"
+
+namespace {
+
+using terl_test::ProgramRun;
+
+// Runs terlfile with the given arguments in the run's folder; returns the exit status.
+int run_with(const ProgramRun& run, const std::string& arguments) {
+    const std::string command = "cd '" + run.run_dir().string() + "' && '" TERLFILE_PROGRAM "' " + arguments +
+                                " > '" + (run.root() / "console").string() + "' 2> '" +
+                                (run.root() / "stderr").string() + "' < /dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(TerlfileOptions, HelpAndVersion) {
+    ProgramRun run;
+    EXPECT_EQ(run_with(run, "--help"), 0);
+    for (const char* option : {"--accurate", "--case", "--json", "--csv", "--version", "--help"})
+        EXPECT_NE(run.console().find(option), std::string::npos) << option;
+    EXPECT_EQ(run_with(run, "--version"), 0);
+    EXPECT_EQ(run.console().rfind("terlfile ", 0), 0u) << run.console();
+}
+
+TEST(TerlfileOptions, BadOptionLine) {
+    ProgramRun run;
+    EXPECT_EQ(run_with(run, "--acurate"), 2);
+    EXPECT_EQ(run.errors().rfind("terlfile: ", 0), 0u) << run.errors();
+    EXPECT_EQ(run_with(run, "--case a.json --accurate"), 2);
+    EXPECT_EQ(run.errors().rfind("terlfile: ", 0), 0u) << run.errors();
+}
+
+// A homogeneous half-space given as two identical layers: on the axis the results must be the
+// closed forms (surface: sigma_zz = -q, sigma_xx = sigma_yy = -(1 + 2 nu) q / 2,
+// w = 2 (1 - nu^2) q a / E; at depth z: sigma_zz = -q (1 - z^3 / R^3)).
+TEST(TerlfileOptions, CaseToJsonAndCsv) {
+    ProgramRun run;
+    write_file(run.file("case.json"), R"({"layers": [{"E": 200, "nu": 0.3, "thickness": 150},
+  {"E": 200, "nu": 0.3}],
+ "loads": [{"x": 100, "y": -50, "radius": 120, "pressure": 0.6}],
+ "points": [{"x": 100, "y": -50, "z": 0}, {"x": 100, "y": -50, "z": 150}, {"x": 100, "y": -50, "z": 400}]})");
+    ASSERT_EQ(run_with(run, "--case case.json --json out.json --csv out.csv"), 0) << run.errors();
+    const auto results = terl::parse_results(file_text(run.file("out.json")));
+    ASSERT_EQ(results.size(), 4u);  // the interface point twice
+    EXPECT_EQ(results[1].layer, 1);
+    EXPECT_EQ(results[2].layer, 2);
+    const double q = 0.6, a = 120, E = 200, nu = 0.3;
+    EXPECT_NEAR(results[0].stress.zz, -q, 1e-9);
+    EXPECT_NEAR(results[0].stress.xx, -(1 + 2 * nu) * q / 2, 1e-9);
+    EXPECT_NEAR(results[0].displacement.z, 2 * (1 - nu * nu) * q * a / E, 1e-9);
+    for (std::size_t i = 1; i < 4; ++i) {
+        const double z = results[i].point.z;
+        const double R = std::hypot(a, z);
+        EXPECT_NEAR(results[i].stress.zz, -q * (1 - z * z * z / (R * R * R)), 1e-6 * q) << z;
+        EXPECT_NEAR(results[i].stress.xz, 0.0, 1e-6 * q) << z;
+    }
+    const std::string csv = file_text(run.file("out.csv"));
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
+    EXPECT_EQ(csv.rfind("x,y,z,layer,stress_xx,", 0), 0u);
+    EXPECT_NE(run.console().find("sigma_zz"), std::string::npos);
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* text;  // nullptr: no file
+    int status;
+    const char* error;
+};
+
+TEST(TerlfileOptions, CaseErrors) {
+    const ErrorCase cases[] = {
+        {"bad value",
+         R"({"layers": [{"E": 3000, "nu": 0.35, "thickness": 100}, {"E": 300, "nu": 0.35, "thickness": 250},
+ {"E": 50, "nu": 0.7}], "loads": [{"x": 0, "y": 0, "force": 40000, "pressure": 0.8}],
+ "points": [{"x": 0, "y": 0, "z": 0}]})",
+         3, "terlfile: layers[2].nu = 0.7 is outside -1 < nu <= 0.5, file \"case.json\"\n"},
+        {"unknown key",
+         R"({"layers": [{"E": 3000, "nu": 0.35}], "loads": [{"x": 0, "y": 0, "force": 40000, "pressure": 0.8}],
+ "points": [{"x": 0, "y": 0, "depth": 0}]})",
+         3, "terlfile: points[0].depth is not a known key (known: x, y, z), file \"case.json\"\n"},
+        {"malformed", "{\"layers\": [\n  {\"E\": 3000,, \"nu\": 0.3}]}", 2,
+         "terlfile: malformed JSON at line 2, column 14: "},
+        {"missing file", nullptr, 2, "terlfile: cannot open file \"case.json\"\n"},
+    };
+    for (const ErrorCase& c : cases) {
+        ProgramRun run;
+        if (c.text) write_file(run.file("case.json"), c.text);
+        EXPECT_EQ(run_with(run, "--case case.json --json out.json"), c.status) << c.name;
+        EXPECT_EQ(run.errors().rfind(c.error, 0), 0u) << c.name << ": " << run.errors();
+        EXPECT_FALSE(std::filesystem::exists(run.file("out.json"))) << c.name;
+    }
+}
+
+// --accurate on the dual-wheel deck of points midway between the wheels: the same report
+// layout as the classic run; the combined shear there is zero by symmetry (the classic column
+// holds twice one wheel's value); the normal stresses agree with the classic ones to its
+// single precision below the surface (on it, outside the wheels, the exact SigmaZ is 0,
+// where the classic one is 0.0143); --json gives the deck's points with x = R, y = 0.
+TEST(TerlfileOptions, AccurateDualWheelDeck) {
+    ProgramRun run;
+    const std::string dir = std::string(TERL_SOURCE_DIR) + "/tests/driver/cases/dual-155/";
+    std::filesystem::copy_file(dir + "TERLOMA.in", run.file("TERLOMA.in"));
+    ASSERT_EQ(run_with(run, "--accurate --json out.json"), 0) << run.errors();
+    const auto got = terl_test::lines_of(run.report());
+    const auto classic = terl_test::lines_of(file_text(dir + "expected.out"));
+    ASSERT_EQ(got.size(), classic.size());
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(got[i], classic[i]);
+    for (std::size_t i = 8; i < got.size(); ++i) {
+        terl_test::ReportRow g, c;
+        bool ok_g = false, ok_c = false;
+        terl_test::parse_row(got[i], g, ok_g);
+        terl_test::parse_row(classic[i], c, ok_c);
+        ASSERT_TRUE(ok_g && ok_c) << got[i];
+        EXPECT_EQ(g.Z, c.Z);
+        EXPECT_EQ(g.second, c.second);
+        EXPECT_EQ(g.values[3], 0.0) << got[i];  // TaoRZ: the combined xz shear
+        if (g.Z == 0.0) {
+            EXPECT_NEAR(g.values[0], 0.0, 1e-9) << got[i];  // no pressure outside the wheels
+        } else {
+            EXPECT_NEAR(g.values[0], c.values[0], 2e-3 * 0.8) << got[i];  // SigmaZ
+        }
+        EXPECT_NEAR(g.values[4], c.values[4], 2e-3 * c.values[4]) << got[i];  // DispZ
+    }
+    const auto results = terl::parse_results(file_text(run.file("out.json")));
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[1].point.x, 155.0);
+    EXPECT_EQ(results[1].point.y, 0.0);
+    EXPECT_EQ(results[1].point.z, 100.0);
+    EXPECT_NEAR(results[1].stress.xz, 0.0, 1e-9);
+}
+
+// --json and --csv with a deck and no --accurate: the classic report and console, byte for
+// byte, and the files with the deck's points by the engine.
+TEST(TerlfileOptions, ClassicDeckWithFiles) {
+    ProgramRun run;
+    const std::string dir = std::string(TERL_SOURCE_DIR) + "/tests/driver/cases/dual-155/";
+    std::filesystem::copy_file(dir + "TERLOMA.in", run.file("TERLOMA.in"));
+    std::filesystem::copy_file(std::string(TERL_SOURCE_DIR) + "/examples/gauss.qua", run.file("gauss.qua"));
+    ASSERT_EQ(run_with(run, "--json out.json --csv out.csv"), 0) << run.errors();
+    EXPECT_EQ(run.report(), file_text(dir + "expected.out"));
+    EXPECT_EQ(run.console(), file_text(dir + "expected.console"));
+    const auto results = terl::parse_results(file_text(run.file("out.json")));
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0].point.x, 155.0);
+    EXPECT_EQ(results[2].layer, 2);
+    EXPECT_NEAR(results[1].stress.xz, 0.0, 1e-9);
+    const std::string csv = file_text(run.file("out.csv"));
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
+}
+
+}  // namespace

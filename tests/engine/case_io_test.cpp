@@ -1,0 +1,168 @@
+// The case and result formats: parsing with its error texts, and round trips.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "terl/case_io.hpp"
+
+namespace {
+
+const char* kCase = R"({"layers": [{"E": 3000, "nu": 0.35, "thickness": 100},
+            {"E": 300, "nu": 0.35, "thickness": 250, "interface": "frictionless"},
+            {"E": 50, "nu": 0.40}],
+ "loads":  [{"x": 0, "y": 0, "force": 40000, "pressure": 0.8},
+            {"x": 310, "y": 0, "radius": 126.2, "pressure": 0.8}],
+ "points": [{"x": 0, "y": 0, "z": 0}, {"x": 155, "y": 0, "z": 350}]})";
+
+TEST(CaseIo, ReadsTheDocumentedExample) {
+    const terl::Case c = terl::parse_case(kCase);
+    ASSERT_EQ(c.layers.size(), 3u);
+    EXPECT_EQ(c.layers[0].interface, terl::Interface::bonded);
+    EXPECT_EQ(c.layers[1].interface, terl::Interface::frictionless);
+    EXPECT_EQ(c.layers[1].thickness, 250.0);
+    EXPECT_EQ(c.layers[2].E, 50.0);
+    ASSERT_EQ(c.loads.size(), 2u);
+    EXPECT_TRUE(c.loads[0].by_force);
+    EXPECT_NEAR(c.loads[0].load().radius, 126.15662610100802, 1e-12);  // sqrt(40000/(0.8 pi))
+    EXPECT_FALSE(c.loads[1].by_force);
+    EXPECT_EQ(c.loads[1].load().radius, 126.2);
+    ASSERT_EQ(c.points.size(), 2u);
+    EXPECT_EQ(c.points[1].z, 350.0);
+}
+
+TEST(CaseIo, CaseRoundTrip) {
+    const terl::Case c = terl::parse_case(kCase);
+    const terl::Case again = terl::parse_case(terl::case_json(c));
+    EXPECT_EQ(terl::case_json(again), terl::case_json(c));
+    EXPECT_EQ(again.loads[0].force, 40000.0);
+    EXPECT_EQ(again.layers[1].interface, terl::Interface::frictionless);
+}
+
+struct BadCase {
+    const char* text;
+    const char* message;
+};
+
+TEST(CaseIo, BadValuesNameTheirPath) {
+    const BadCase cases[] = {
+        {R"({"layers": [{"E": 1, "nu": 0.3, "thickness": 1}, {"E": 1, "nu": 0.3, "thickness": 1}, {"E": 1, "nu": 0.7}],
+            "loads": [{"x": 0, "y": 0, "radius": 1, "pressure": 1}], "points": [{"x": 0, "y": 0, "z": 0}]})",
+         "layers[2].nu = 0.7 is outside -1 < nu <= 0.5"},
+        {R"({"layers": [{"E": 1, "nu": 0.3, "thickness": 1}, {"E": 1, "nu": 0.3, "thickness": 5}],
+            "loads": [{"x": 0, "y": 0, "radius": 1, "pressure": 1}], "points": [{"x": 0, "y": 0, "z": 0}]})",
+         "layers[1].thickness is not a known key (known: E, nu)"},
+        {R"({"layers": [{"E": 1, "nu": 0.3}, {"E": 1, "nu": 0.3}],
+            "loads": [{"x": 0, "y": 0, "radius": 1, "pressure": 1}], "points": [{"x": 0, "y": 0, "z": 0}]})",
+         "layers[0].thickness is missing"},
+        {R"({"layers": [{"E": 1, "nu": 0.3, "thickness": 0}, {"E": 1, "nu": 0.3}],
+            "loads": [{"x": 0, "y": 0, "radius": 1, "pressure": 1}], "points": [{"x": 0, "y": 0, "z": 0}]})",
+         "layers[0].thickness = 0 is outside thickness > 0"},
+        {R"({"layers": [{"E": 1, "nu": 0.3, "thickness": 2, "interface": "glued"}, {"E": 1, "nu": 0.3}],
+            "loads": [{"x": 0, "y": 0, "radius": 1, "pressure": 1}], "points": [{"x": 0, "y": 0, "z": 0}]})",
+         "layers[0].interface = \"glued\" is outside \"bonded\" or \"frictionless\""},
+        {R"({"layers": [{"E": -3, "nu": 0.3}],
+            "loads": [{"x": 0, "y": 0, "radius": 1, "pressure": 1}], "points": [{"x": 0, "y": 0, "z": 0}]})",
+         "layers[0].E = -3 is outside E > 0"},
+        {R"({"layers": [{"E": "3000", "nu": 0.3}],
+            "loads": [{"x": 0, "y": 0, "radius": 1, "pressure": 1}], "points": [{"x": 0, "y": 0, "z": 0}]})",
+         "layers[0].E = \"3000\" is not a number"},
+        {R"({"layers": [{"E": 1, "nu": 0.3}],
+            "loads": [{"x": 0, "y": 0, "radius": 1, "force": 5, "pressure": 1}], "points": [{"x": 0, "y": 0, "z": 0}]})",
+         "loads[0] has both force and radius; give exactly one of them"},
+        {R"({"layers": [{"E": 1, "nu": 0.3}],
+            "loads": [{"x": 0, "y": 0, "pressure": 1}], "points": [{"x": 0, "y": 0, "z": 0}]})",
+         "loads[0] has neither force nor radius; give exactly one of them"},
+        {R"({"layers": [{"E": 1, "nu": 0.3}],
+            "loads": [{"x": 0, "y": 0, "force": 0, "pressure": 1}], "points": [{"x": 0, "y": 0, "z": 0}]})",
+         "loads[0].force = 0 is outside force > 0"},
+        {R"({"layers": [{"E": 1, "nu": 0.3}],
+            "loads": [{"x": 0, "y": 0, "radius": 2, "pressure": -1}], "points": [{"x": 0, "y": 0, "z": 0}]})",
+         "loads[0].pressure = -1 is outside pressure > 0"},
+        {R"({"layers": [{"E": 1, "nu": 0.3}],
+            "loads": [{"x": 0, "y": 0, "radius": 2, "presure": 1}], "points": [{"x": 0, "y": 0, "z": 0}]})",
+         "loads[0].presure is not a known key (known: force, pressure, radius, x, y)"},
+        {R"({"layers": [{"E": 1, "nu": 0.3}],
+            "loads": [{"x": 0, "y": 0, "radius": 2, "pressure": 1}], "points": [{"x": 0, "y": 0, "z": -2.5}]})",
+         "points[0].z = -2.5 is outside z >= 0"},
+        {R"({"layers": [{"E": 1, "nu": 0.3}], "loads": [], "points": [{"x": 0, "y": 0, "z": 0}]})",
+         "loads is empty; at least one load is needed"},
+        {R"({"layers": [{"E": 1, "nu": 0.3}], "loads": [{"x": 0, "y": 0, "radius": 2, "pressure": 1}]})",
+         "points is missing"},
+        {R"({"layers": [{"E": 1, "nu": 0.3}], "loads": [{"x": 0, "y": 0, "radius": 2, "pressure": 1}],
+             "points": [{"x": 0, "y": 0, "z": 1}], "units": "mm"})",
+         "units is not a known key (known: layers, loads, points)"},
+    };
+    for (const BadCase& c : cases) {
+        try {
+            terl::parse_case(c.text);
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const terl::InputError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+TEST(CaseIo, MalformedJsonGivesLineAndColumn) {
+    const struct {
+        const char* text;
+        int line, column;
+    } cases[] = {
+        {"{\"layers\": [\n  {\"E\": 3000,, \"nu\": 0.3}]}", 2, 14},
+        {"{\"layers\": [\n\n   }", 3, 4},
+        {"", 1, 1},
+    };
+    for (const auto& c : cases) {
+        try {
+            terl::parse_case(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const terl::CaseSyntaxError& e) {
+            EXPECT_EQ(e.line(), c.line) << c.text;
+            EXPECT_EQ(e.column(), c.column) << c.text;
+            EXPECT_EQ(std::string(e.what()).rfind("malformed JSON at line " + std::to_string(c.line) +
+                                                      ", column " + std::to_string(c.column) + ": ",
+                                                  0),
+                      0u)
+                << e.what();
+        }
+    }
+}
+
+TEST(CaseIo, NumbersWith17SignificantDigits) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{0.1, "0.10000000000000001"}, {-1.5, "-1.5"}, {0.0, "0"}, {-0.0, "0"},
+                 {1e-20, "9.9999999999999995e-21"}, {40000, "40000"}};
+    for (const auto& c : cases) EXPECT_EQ(terl::number17(c.value), c.text);
+}
+
+TEST(CaseIo, ResultsRoundTripAndCsvLayout) {
+    terl::PointResult r;
+    r.point = {1.25, -2, 350};
+    r.layer = 2;
+    r.stress = {0.1, -0.2, -0.7, 1e-3, 2.5e-5, -3.0};
+    r.strain = {1e-4, 2e-4, -3e-4, 4e-5, 5e-6, 6e-7};
+    r.displacement = {0.01, -0.02, 0.5};
+    r.principal_stress = {0.3, 0.1, -1.0};
+    const std::vector<terl::PointResult> in = {r, r};
+    const auto out = terl::parse_results(terl::results_json(in));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].layer, 2);
+    EXPECT_EQ(out[1].point.x, 1.25);
+    EXPECT_EQ(out[1].stress.xy, 1e-3);
+    EXPECT_EQ(out[1].stress.yz, -3.0);
+    EXPECT_EQ(out[1].strain.xz, 5e-6);
+    EXPECT_EQ(out[1].displacement.y, -0.02);
+    EXPECT_EQ(out[1].principal_stress[2], -1.0);
+    const std::string csv = terl::results_csv(in);
+    const auto first_line = csv.substr(0, csv.find('\n'));
+    EXPECT_EQ(first_line,
+              "x,y,z,layer,stress_xx,stress_yy,stress_zz,stress_xy,stress_xz,stress_yz,strain_xx,strain_yy,"
+              "strain_zz,strain_xy,strain_xz,strain_yz,displacement_x,displacement_y,displacement_z,"
+              "principal_stress_1,principal_stress_2,principal_stress_3");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
+    EXPECT_NE(csv.find("\n1.25,-2,350,2,0.10000000000000001,-0.20000000000000001,"), std::string::npos);
+}
+
+}  // namespace
