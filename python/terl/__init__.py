@@ -1,0 +1,13 @@
+"""Layered-elastic analysis of road pavements.
+
+analyse(case)           one case (dict in the JSON case format, or a path) -> Results
+classic(deck)           a classic deck (text or path) -> the report's rows
+study(cases, client)    many cases, in order, on this machine's cores or a dask cluster
+"""
+
+from .analysis import DEFAULT_TOLERANCE, analyse
+from .results import COLUMNS, Results
+from .study import study
+
+__all__ = ["analyse", "study", "Results", "COLUMNS",
+           "DEFAULT_TOLERANCE"]
