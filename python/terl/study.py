@@ -11,8 +11,10 @@ from .analysis import DEFAULT_TOLERANCE, case_source
 from .results import COLUMNS, Results
 
 # Chunks per worker thread: enough to even out uneven cases, few enough to keep the
-# per-task overhead small.
+# per-task overhead small. A chunk of at most _MAX_CHUNK cases stays well below the size at
+# which dask asks for data to be scattered ahead (1 MiB).
 _CHUNKS_PER_WORKER = 4
+_MAX_CHUNK = 256
 
 
 def _run_chunk(sources, first, tolerance):
@@ -45,8 +47,8 @@ def study(cases, client=None, tolerance=DEFAULT_TOLERANCE, workers=None, chunk_s
     cluster need not see them). Without a client the cases run on threads of this process
     (workers of them; default every core), the engine releasing the GIL. With a
     dask.distributed Client they are mapped over the cluster in chunks of chunk_size cases
-    (default: about four chunks per worker thread). A bad case raises ValueError
-    "cases[i]: " followed by terlfile's message.
+    (default: about four chunks per worker thread, at most 256 cases each). A bad case raises
+    ValueError "cases[i]: " followed by terlfile's message.
     """
     sources = [case_source(c) for c in cases]
     if not sources:
@@ -56,7 +58,7 @@ def study(cases, client=None, tolerance=DEFAULT_TOLERANCE, workers=None, chunk_s
     else:
         workers = sum(client.nthreads().values()) or 1
     if chunk_size is None:
-        chunk_size = max(1, math.ceil(len(sources) / (_CHUNKS_PER_WORKER * workers)))
+        chunk_size = min(_MAX_CHUNK, max(1, math.ceil(len(sources) / (_CHUNKS_PER_WORKER * workers))))
     firsts = range(0, len(sources), chunk_size)
     chunks = [sources[i:i + chunk_size] for i in firsts]
 
