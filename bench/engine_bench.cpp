@@ -100,7 +100,7 @@ void BM_ClassicPoint(benchmark::State& state) {
     ResultTable RES("RES");
     for (auto _ : state) {
         state.PauseTiming();
-        forget_layer_constants();
+        program_evaluator().forget_cached_values();
         state.ResumeTiming();
         FINAL(z, r, lay, nl, E, PR, H, radius, q, XG, WG, NG, bond, irow, RES);
         benchmark::DoNotOptimize(RES(irow, 3));
@@ -128,7 +128,7 @@ void BM_ClassicDeckRun(benchmark::State& state) {
     int count = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        forget_layer_constants();
+        program_evaluator().forget_cached_values();
         state.ResumeTiming();
         count = 0;
         for (const ExamplePoint& p : kExample)

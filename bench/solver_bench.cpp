@@ -89,11 +89,11 @@ void BM_Final(benchmark::State& state) {
     const int nl = s.nl, bond = 2, irow = 1;
     ResultTable RES("RES");
     const bool remembered = state.range(3) == 1;
-    forget_layer_constants();
+    program_evaluator().forget_cached_values();
     for (auto _ : state) {
         if (!remembered) {  // every call starts with nothing remembered, as a new offset does
             state.PauseTiming();
-            forget_layer_constants();
+            program_evaluator().forget_cached_values();
             state.ResumeTiming();
         }
         FINAL(z, r, lay, nl, E, PR, H, radius, q, XG, WG, NG, bond, irow, RES);
@@ -157,7 +157,7 @@ void BM_DeckRun(benchmark::State& state) {
     ResultTable RES("RES");
     for (auto _ : state) {
         state.PauseTiming();
-        forget_layer_constants();
+        program_evaluator().forget_cached_values();
         state.ResumeTiming();
         for (int i = 0; i < count; ++i) {
             const Evaluation& e = evaluations[i];

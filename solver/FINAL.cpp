@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "ABCD.hpp"
 #include "BESS.hpp"
@@ -25,15 +26,6 @@ constexpr float kNearSurface = 0.045f;
 
 using Refined = FixedTable<float, kRefined>;
 
-// Work storage, one set for the whole program, rebuilt on every call.
-BreakPoints bp1("bp1");
-BreakPoints bp2("bp2");
-Refined fine1("fine1");
-Refined fine2("fine2");
-LayerConstants A("A");
-LayerConstants B("B");
-LayerConstants C("C");
-LayerConstants D("D");
 
 #ifdef TERL_REFERENCE_SOLVER
 // The straightforward evaluation, kept as the reference for the fast one: ABCD (a full
@@ -46,8 +38,8 @@ constexpr bool kRememberValues = false;
 constexpr bool kRememberValues = true;
 #endif
 
-float bessel(float x, int order) {
-    if constexpr (kRememberValues) return bessel_at(x, order);
+float bessel(ValueCache& cache, float x, int order) {
+    if constexpr (kRememberValues) return cache.bessel_at(x, order);
     float value = 0.0f;
     BESS(x, value, order);
     return value;
@@ -171,9 +163,11 @@ float rho_times(float rho, float m) { return float(double(rho) * double(m)); }
 
 // The quadrature points of both passes (then rho times them), and the two merged. Every page
 // of memory touched costs a fault the first time, so there are no more arrays than that.
-float points1[kPassPoints];
-float points2[kPassPoints];
-float both_passes[2 * kPassPoints];
+struct PassPoints {
+    float points1[kPassPoints];
+    float points2[kPassPoints];
+    float both_passes[2 * kPassPoints];
+};
 
 // The points of two lists into out, in increasing order where both are, a value at the head
 // of both taken once (on the axis the passes meet the same points); returns how many. Lists
@@ -211,29 +205,32 @@ struct RememberedPasses {
     std::uint32_t rho_bits = 0;
     int n1 = 0;
     int n2 = 0;
-    std::uint64_t clears = 0;  // memory_clears() then
+    std::uint64_t clears = 0;  // the cache's clears() then
 };
-RememberedPasses last_remembered;
 
 void remember_passes(const Refined& first, const Refined& second, float zeta, float rho,
-                     const GaussTable& XG, const GaussCounts& NG) {
+                     const GaussTable& XG, const GaussCounts& NG, PassPoints& p,
+                     RememberedPasses& last_remembered, ValueCache& cache) {
+    float* const points1 = p.points1;
+    float* const points2 = p.points2;
+    float* const both_passes = p.both_passes;
     const int n1 = pass_length(first, zeta, XG, NG);
     const int n2 = pass_length(second, zeta, XG, NG);
     RememberedPasses& last = last_remembered;
     const std::uint32_t rho_bits = std::bit_cast<std::uint32_t>(rho);
-    const std::uint64_t clears = memory_clears();
+    const std::uint64_t clears = cache.clears();
     const bool same_offset = last.known && last.rho_bits == rho_bits && last.clears == clears;
     if (same_offset && n1 <= last.n1 && n2 <= last.n2) return;
-    pass_points(first, XG, NG, n1, points1);
-    pass_points(second, XG, NG, n2, points2);
+    pass_points(first, XG, NG, n1, p.points1);
+    pass_points(second, XG, NG, n2, p.points2);
     const int n = merge_points(points1, n1, points2, n2, both_passes);
-    remember_layer_constants(both_passes, n);
-    remember_bessel_values(both_passes, n, 1);
+    cache.remember_layer_constants(both_passes, n);
+    cache.remember_bessel_values(both_passes, n, 1);
     for (int k = 0; k < n1; ++k) points1[k] = rho_times(rho, points1[k]);
-    remember_bessel_values(points1, n1, 0);
+    cache.remember_bessel_values(points1, n1, 0);
     for (int k = 0; k < n2; ++k) points2[k] = rho_times(rho, points2[k]);
-    remember_bessel_values(points2, n2, 1);
-    if (memory_clears() != clears) {  // some of it may be gone again
+    cache.remember_bessel_values(points2, n2, 1);
+    if (cache.clears() != clears) {  // some of it may be gone again
         last.known = false;
     } else if (same_offset) {  // what the last call remembered is there too
         last.n1 = n1 > last.n1 ? n1 : last.n1;
@@ -273,10 +270,38 @@ void integrate(const Refined& fine, float zeta, const GaussTable& XG, const Gaus
 
 }  // namespace
 
-ResultRow final_row(const float& Z, const float& R, const int& LAY, const int& NL,
-                    const LayerTable& E, const LayerTable& PR, const LayerTable& H,
-                    const float& RADIUS, const float& Q, const GaussTable& XG,
-                    const GaussTable& WG, const GaussCounts& NG, const int& BOND) {
+// The work storage of one evaluator, rebuilt on every call but for what is cached.
+struct PointEvaluator::Work {
+    BreakPoints bp1{"bp1"};
+    BreakPoints bp2{"bp2"};
+    Refined fine1{"fine1"};
+    Refined fine2{"fine2"};
+    LayerConstants A{"A"};
+    LayerConstants B{"B"};
+    LayerConstants C{"C"};
+    LayerConstants D{"D"};
+    PassPoints points;
+    RememberedPasses last_remembered;
+    float lists_rho = 0.0f;  // the offset the refined lists were made for
+    bool lists_made = false;
+    ValueCache cache;
+};
+
+PointEvaluator::PointEvaluator() : work_(std::make_unique<Work>()) {}
+PointEvaluator::~PointEvaluator() = default;
+
+void PointEvaluator::forget_cached_values() { work_->cache.forget(); }
+
+ResultRow PointEvaluator::row(const float& Z, const float& R, const int& LAY, const int& NL,
+                              const LayerTable& E, const LayerTable& PR, const LayerTable& H,
+                              const float& RADIUS, const float& Q, const GaussTable& XG,
+                              const GaussTable& WG, const GaussCounts& NG, const int& BOND) {
+    Work& w = *work_;
+    LayerConstants& A = w.A;
+    LayerConstants& B = w.B;
+    LayerConstants& C = w.C;
+    LayerConstants& D = w.D;
+    ValueCache& cache = w.cache;
     // Subscript limits that must stop the run before anything is written.
     if (LAY < 1 || LAY > kSolverLayers) bounds_error_stop(A.name(), LAY, 1, kSolverLayers);
     for (int g = 1; g <= kUsedGaussSets; ++g) {
@@ -289,14 +314,14 @@ ResultRow final_row(const float& Z, const float& R, const int& LAY, const int& N
     const float el = E(LAY);
     const double nu = mu;
 
-    if constexpr (kRememberValues) use_layer_table(NL, E, PR, H, RADIUS, BOND);
+    if constexpr (kRememberValues) cache.use_layer_table(NL, E, PR, H, RADIUS, BOND);
     // The constants of layer LAY at one quadrature point.
     struct Constants {
         double a, b, c, d;
     };
     const auto constants_at = [&](float m) -> Constants {
         if constexpr (kRememberValues) {
-            const LayerConstantsAtM& k = layer_constants_at(m);
+            const LayerConstantsAtM& k = cache.layer_constants_at(m);
             return {k.A[LAY - 1], k.B[LAY - 1], k.C[LAY - 1], k.D[LAY - 1]};
         }
         ABCD(m, PR, E, NL, H, RADIUS, A, B, C, D, BOND);
@@ -317,22 +342,22 @@ ResultRow final_row(const float& Z, const float& R, const int& LAY, const int& N
     };
 
     // The refined lists depend on rho alone; the fast form keeps those of the last offset.
-    static float lists_rho = 0.0f;
-    static bool lists_made = false;
-    if (!kRememberValues || !lists_made || std::bit_cast<std::uint32_t>(rho) !=
-                                                  std::bit_cast<std::uint32_t>(lists_rho)) {
+    if (!kRememberValues || !w.lists_made ||
+        std::bit_cast<std::uint32_t>(rho) != std::bit_cast<std::uint32_t>(w.lists_rho)) {
         if constexpr (kRememberValues) {
-            fast_ROOTS(rho, bp1, 1);
-            fast_ROOTS(rho, bp2, 2);
+            fast_ROOTS(rho, w.bp1, 1);
+            fast_ROOTS(rho, w.bp2, 2);
         } else {
-            ROOTS(rho, bp1, 1);
-            ROOTS(rho, bp2, 2);
+            ROOTS(rho, w.bp1, 1);
+            ROOTS(rho, w.bp2, 2);
         }
-        refine(bp1, fine1);
-        refine(bp2, fine2);
-        lists_rho = rho;
-        lists_made = true;
+        refine(w.bp1, w.fine1);
+        refine(w.bp2, w.fine2);
+        w.lists_rho = rho;
+        w.lists_made = true;
     }
+    const Refined& fine1 = w.fine1;
+    const Refined& fine2 = w.fine2;
     for (int i = 1; i <= kSolverLayers; ++i) {
         A(i) = 0.0f;
         B(i) = 0.0f;
@@ -340,14 +365,16 @@ ResultRow final_row(const float& Z, const float& R, const int& LAY, const int& N
         D(i) = 0.0f;
     }
 
-    if constexpr (kRememberValues) remember_passes(fine1, fine2, zeta, rho, XG, NG);
+    if constexpr (kRememberValues) {
+        remember_passes(fine1, fine2, zeta, rho, XG, NG, w.points, w.last_remembered, cache);
+    }
 
     // Pass 1: the kernels with J0(rho m) J1(m): I1 to I4.
     float pass1[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     integrate(fine1, zeta, XG, WG, NG, pass1, [&](float m, double (&kernel)[4]) {
         const Node n = node_at(m);
-        const float j0r = bessel(n.rm, 0);
-        const float j1m = bessel(m, 1);
+        const float j0r = bessel(cache, n.rm, 0);
+        const float j1m = bessel(cache, m, 1);
         const double md = n.md, xd = n.xd, a = n.a, b = n.b, c = n.c, d = n.d;
         const Exponentials ex = n.ex;
         const double k0 = rho == 0.0f ? double(j1m) : double(j0r) * double(j1m);
@@ -366,8 +393,8 @@ ResultRow final_row(const float& Z, const float& R, const int& LAY, const int& N
     float pass2[2] = {0.0f, 0.0f};
     integrate(fine2, zeta, XG, WG, NG, pass2, [&](float m, double (&kernel)[2]) {
         const Node n = node_at(m);
-        const float j1m = bessel(m, 1);
-        const float j1r = bessel(n.rm, 1);
+        const float j1m = bessel(cache, m, 1);
+        const float j1r = bessel(cache, n.rm, 1);
         const double md = n.md, xd = n.xd, a = n.a, b = n.b, c = n.c, d = n.d;
         const Exponentials ex = n.ex;
         const float rm = n.rm;
@@ -415,6 +442,18 @@ void write_final_lines(const ResultRow& row) {
         line[kLine - 1] = '\n';
     }
     std::fwrite(console, 1, sizeof console, stdout);
+}
+
+PointEvaluator& program_evaluator() {
+    static PointEvaluator evaluator;
+    return evaluator;
+}
+
+ResultRow final_row(const float& Z, const float& R, const int& LAY, const int& NL,
+                    const LayerTable& E, const LayerTable& PR, const LayerTable& H,
+                    const float& RADIUS, const float& Q, const GaussTable& XG,
+                    const GaussTable& WG, const GaussCounts& NG, const int& BOND) {
+    return program_evaluator().row(Z, R, LAY, NL, E, PR, H, RADIUS, Q, XG, WG, NG, BOND);
 }
 
 void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const LayerTable& E,

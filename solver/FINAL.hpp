@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <memory>
 
 #include "solver_tables.hpp"
 
@@ -16,6 +17,34 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
            const LayerTable& PR, const LayerTable& H, const float& RADIUS, const float& Q,
            const GaussTable& XG, const GaussTable& WG, const GaussCounts& NG, const int& BOND,
            const int& IROW, ResultTable& RES);
+
+// The evaluation of FINAL with work storage of its own: the break-point lists, the layer
+// constants and the cache of layer constants and Bessel values. Evaluators on different
+// threads share nothing (in the straightforward build ABCD and MATIN keep their single work
+// storage, so only one thread evaluates there).
+class PointEvaluator {
+public:
+    PointEvaluator();
+    ~PointEvaluator();
+    PointEvaluator(const PointEvaluator&) = delete;
+    PointEvaluator& operator=(const PointEvaluator&) = delete;
+
+    // What FINAL stores in its row (arguments as FINAL's), without console lines.
+    ResultRow row(const float& Z, const float& R, const int& LAY, const int& NL,
+                  const LayerTable& E, const LayerTable& PR, const LayerTable& H,
+                  const float& RADIUS, const float& Q, const GaussTable& XG,
+                  const GaussTable& WG, const GaussCounts& NG, const int& BOND);
+
+    // Forgets the cached values (for measurements of the cost without them).
+    void forget_cached_values();
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+};
+
+// The one evaluator FINAL and final_row use: the program's work storage.
+PointEvaluator& program_evaluator();
 
 // What FINAL stores in its row, without the console lines and without touching RES.
 ResultRow final_row(const float& Z, const float& R, const int& LAY, const int& NL,

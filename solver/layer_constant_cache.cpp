@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>  // memcmp
+#include <memory>
 
 #include "BESS.hpp"
 #include "fast_ABCD.hpp"
@@ -115,16 +116,22 @@ struct LayerKey {
     float radius = 0.0f;
 };
 
-// Work storage of the whole run.
-Memory<ConstantsEntry> constants_memory;
-Memory<BesselEntry> bessel_memory;
-LayerKey current;
-LayerTable key_pr("PR"), key_e("E"), key_h("H");  // the current table, as ABCD reads it
-
 }  // namespace
 
-void use_layer_table(const int& NL, const LayerTable& E, const LayerTable& PR,
-                     const LayerTable& H, const float& RADIUS, const int& BOND) {
+// Everything a cache holds.
+struct ValueCache::State {
+    Memory<ConstantsEntry> constants_memory;
+    Memory<BesselEntry> bessel_memory;
+    LayerKey current;
+    LayerTable key_pr{"PR"}, key_e{"E"}, key_h{"H"};  // the current table, as ABCD reads it
+};
+
+ValueCache::ValueCache() : state_(std::make_unique<State>()) {}
+ValueCache::~ValueCache() = default;
+
+void ValueCache::use_layer_table(const int& NL, const LayerTable& E, const LayerTable& PR,
+                                 const LayerTable& H, const float& RADIUS, const int& BOND) {
+    State& c = *state_;
     LayerKey key;
     key.nl = NL;
     key.bond = BOND;
@@ -136,20 +143,20 @@ void use_layer_table(const int& NL, const LayerTable& E, const LayerTable& PR,
     }
     key.radius = RADIUS;
     // Bit patterns, not values: 0 and -0 differ, and a NaN is never equal to itself.
-    if (std::memcmp(&key, &current, sizeof key) == 0) return;
-    current = key;
+    if (std::memcmp(&key, &c.current, sizeof key) == 0) return;
+    c.current = key;
     for (int i = 1; i <= kLayerCapacity; ++i) {
-        key_e(i) = E(i);
-        key_pr(i) = PR(i);
-        key_h(i) = H(i);
+        c.key_e(i) = E(i);
+        c.key_pr(i) = PR(i);
+        c.key_h(i) = H(i);
     }
-    constants_memory.clear();
+    c.constants_memory.clear();
 }
 
 namespace {
 
 // The remembered entry for m, or a new one (without its constants) with added set.
-ConstantsEntry& constants_entry(float m, bool& added) {
+ConstantsEntry& constants_entry(Memory<ConstantsEntry>& constants_memory, float m, bool& added) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(m);
     const auto same = [bits](const ConstantsEntry& entry) { return entry.m_bits == bits; };
     ConstantsEntry& entry = constants_memory.find_or_add(bits, same, added);
@@ -159,12 +166,13 @@ ConstantsEntry& constants_entry(float m, bool& added) {
 
 }  // namespace
 
-const LayerConstantsAtM& layer_constants_at(const float& m) {
+const LayerConstantsAtM& ValueCache::layer_constants_at(const float& m) {
+    State& c = *state_;
     bool added;
-    ConstantsEntry& entry = constants_entry(m, added);
+    ConstantsEntry& entry = constants_entry(c.constants_memory, m, added);
     if (added) {
-        fast_ABCD(m, key_pr, key_e, current.nl, key_h, current.radius, entry.constants,
-                  current.bond);
+        fast_ABCD(m, c.key_pr, c.key_e, c.current.nl, c.key_h, c.current.radius, entry.constants,
+                  c.current.bond);
     }
     return entry.constants;
 }
@@ -190,7 +198,9 @@ bool similar(ConstantsEntry* const* entries) {
 // together and the processor allows, otherwise two at a time. Unless last, stops short of
 // the final seven or fewer, which may yet be eight with the entries that follow; returns
 // how many it computed.
-int compute_constants(ConstantsEntry* const* pending, int n_pending, bool last) {
+int compute_constants(const LayerKey& current, const LayerTable& key_pr, const LayerTable& key_e,
+                      const LayerTable& key_h, ConstantsEntry* const* pending, int n_pending,
+                      bool last) {
     int i = 0;
     while (i < n_pending && (last || i + kBatchSystems <= n_pending)) {
         if (fast_ABCD_eight_available() && i + kBatchSystems <= n_pending && similar(pending + i)) {
@@ -221,7 +231,9 @@ int compute_constants(ConstantsEntry* const* pending, int n_pending, bool last) 
 
 }  // namespace
 
-void remember_layer_constants(const float* m, int count) {
+void ValueCache::remember_layer_constants(const float* m, int count) {
+    State& c = *state_;
+    Memory<ConstantsEntry>& constants_memory = c.constants_memory;
     // Room for all of them first: a full pool starts again empty, which must not happen
     // between computing a value and its use.
     if (count > int(kPoolSize)) count = int(kPoolSize);  // the rest is computed when asked for
@@ -233,22 +245,23 @@ void remember_layer_constants(const float* m, int count) {
     int n_pending = 0;
     for (int i = 0; i < count; ++i) {
         bool added;
-        ConstantsEntry& entry = constants_entry(m[i], added);
+        ConstantsEntry& entry = constants_entry(constants_memory, m[i], added);
         if (!added) continue;  // also a repeat
         pending[n_pending++] = &entry;
         if (n_pending == kWindow) {
-            const int done = compute_constants(pending, n_pending, false);
+            const int done =
+                compute_constants(c.current, c.key_pr, c.key_e, c.key_h, pending, n_pending, false);
             for (int k = done; k < n_pending; ++k) pending[k - done] = pending[k];
             n_pending -= done;
         }
     }
-    compute_constants(pending, n_pending, true);
+    compute_constants(c.current, c.key_pr, c.key_e, c.key_h, pending, n_pending, true);
 }
 
 namespace {
 
 // The remembered entry for (x, order), or a new one (without its value) with added set.
-BesselEntry& bessel_entry(float x, int order, bool& added) {
+BesselEntry& bessel_entry(Memory<BesselEntry>& bessel_memory, float x, int order, bool& added) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
     const std::uint32_t key = BesselEntry::key_of(bits, order);
     const auto same = [bits, order](const BesselEntry& entry) {
@@ -277,14 +290,15 @@ void compute_bessel_values(BesselEntry* const* pending, int n_pending, int order
 
 }  // namespace
 
-float bessel_at(const float& x, const int& order) {
+float ValueCache::bessel_at(const float& x, const int& order) {
     bool added;
-    BesselEntry& entry = bessel_entry(x, order, added);
+    BesselEntry& entry = bessel_entry(state_->bessel_memory, x, order, added);
     if (added) BESS(x, entry.value, order);
     return entry.value;
 }
 
-void remember_bessel_values(const float* x, int count, int order) {
+void ValueCache::remember_bessel_values(const float* x, int count, int order) {
+    Memory<BesselEntry>& bessel_memory = state_->bessel_memory;
     // Room for all of them first, as for the layer constants.
     if (count > int(kPoolSize)) count = int(kPoolSize);
     if (bessel_memory.used + std::uint32_t(count) > kPoolSize) bessel_memory.clear();
@@ -293,7 +307,7 @@ void remember_bessel_values(const float* x, int count, int order) {
     int n_pending = 0;
     for (int i = 0; i < count; ++i) {
         bool added;
-        BesselEntry& entry = bessel_entry(x[i], order, added);
+        BesselEntry& entry = bessel_entry(bessel_memory, x[i], order, added);
         if (!added) continue;  // also a repeat
         pending[n_pending++] = &entry;
         if (n_pending == kWindow) {
@@ -304,14 +318,16 @@ void remember_bessel_values(const float* x, int count, int order) {
     compute_bessel_values(pending, n_pending, order);
 }
 
-std::uint64_t memory_clears() { return constants_memory.clears + bessel_memory.clears; }
+std::uint64_t ValueCache::clears() const {
+    return state_->constants_memory.clears + state_->bessel_memory.clears;
+}
 
-int layer_constants_remembered() { return int(constants_memory.used); }
+int ValueCache::layer_constants_cached() const { return int(state_->constants_memory.used); }
 
-int bessel_values_remembered() { return int(bessel_memory.used); }
+int ValueCache::bessel_values_cached() const { return int(state_->bessel_memory.used); }
 
-void forget_layer_constants() {
-    constants_memory.clear();
-    bessel_memory.clear();
-    current = LayerKey{};
+void ValueCache::forget() {
+    state_->constants_memory.clear();
+    state_->bessel_memory.clear();
+    state_->current = LayerKey{};
 }

@@ -105,7 +105,7 @@ TEST(FastABCD, RememberedValuesFollowTheLayerTable) {
     std::fflush(stdout);
     const int saved_stdout = dup(1);
     ASSERT_NE(std::freopen("/dev/null", "w", stdout), nullptr);
-    forget_layer_constants();
+    program_evaluator().forget_cached_values();
     FINAL(z, r, lay, nl, E, PR, H, radius, q, XG, WG, NG, bond, irow, fresh);
     LayerTable stiffer = E;
     stiffer(2) = 600;

@@ -27,20 +27,21 @@ std::vector<float> distinct_arguments(float from) {
 }  // namespace
 
 TEST(RememberedValues, LayerConstantsStayExactPastTheMemorysSize) {
+    ValueCache cache;
     LayerTable E("E"), PR("PR"), H("H");
     E(1) = 3000, E(2) = 300, E(3) = 50;
     PR(1) = 0.35f, PR(2) = 0.35f, PR(3) = 0.4f;
     H(1) = 100, H(2) = 250;
     const int nl = 3, bond = 2;
     const float radius = 126.15662f;
-    forget_layer_constants();
-    use_layer_table(nl, E, PR, H, radius, bond);
+    cache.forget();
+    cache.use_layer_table(nl, E, PR, H, radius, bond);
 
     const std::vector<float> m = distinct_arguments(0.5f);
     const auto expect_abcd = [&](float mk) {
         LayerConstants A("A"), B("B"), C("C"), D("D");
         ABCD(mk, PR, E, nl, H, radius, A, B, C, D, bond);
-        const LayerConstantsAtM& got = layer_constants_at(mk);
+        const LayerConstantsAtM& got = cache.layer_constants_at(mk);
         for (int i = 1; i <= nl; ++i) {
             ASSERT_EQ(got.A[i - 1], A(i)) << "m " << mk << " layer " << i;
             ASSERT_EQ(got.B[i - 1], B(i)) << "m " << mk << " layer " << i;
@@ -50,54 +51,56 @@ TEST(RememberedValues, LayerConstantsStayExactPastTheMemorysSize) {
     };
     std::mt19937 gen(1216);
     for (int start = 0; start < kArguments; start += 10) {
-        remember_layer_constants(m.data() + start, 10);
+        cache.remember_layer_constants(m.data() + start, 10);
         // Among those just handed over, and one anywhere before.
         expect_abcd(m[start + start / 10 % 10]);
         expect_abcd(m[std::uniform_int_distribution<int>(0, start + 9)(gen)]);
     }
     for (int k = 0; k < 3000; ++k) expect_abcd(m[std::uniform_int_distribution<int>(0, kArguments - 1)(gen)]);
-    forget_layer_constants();
+    cache.forget();
 }
 
 // Everything remembered is found again, however often the index has grown on the way: asked
 // for again, nothing is added. A full memory starts again empty.
 TEST(RememberedValues, FoundAgainUntilTheMemoryIsFull) {
+    ValueCache cache;
     LayerTable E("E"), PR("PR"), H("H");
     E(1) = 1000, E(2) = 100;
     PR(1) = 0.35f, PR(2) = 0.4f;
     H(1) = 150;
-    forget_layer_constants();
-    use_layer_table(2, E, PR, H, 150.0f, 2);
+    cache.forget();
+    cache.use_layer_table(2, E, PR, H, 150.0f, 2);
     const std::vector<float> m = distinct_arguments(1.0f);
     constexpr int kHeld = 16000;  // just below what the memory holds
     std::mt19937 gen(7);
     for (int start = 0; start < kHeld; start += 10) {
-        remember_layer_constants(m.data() + start, 10);
+        cache.remember_layer_constants(m.data() + start, 10);
         const int again = std::uniform_int_distribution<int>(0, start / 10)(gen) * 10;
-        remember_layer_constants(m.data() + again, 10);
-        ASSERT_EQ(layer_constants_remembered(), start + 10) << "after " << start;
+        cache.remember_layer_constants(m.data() + again, 10);
+        ASSERT_EQ(cache.layer_constants_cached(), start + 10) << "after " << start;
     }
-    remember_layer_constants(m.data(), kHeld);
-    for (int k = 0; k < kHeld; k += 997) layer_constants_at(m[k]);
-    EXPECT_EQ(layer_constants_remembered(), kHeld);
-    remember_layer_constants(m.data() + kHeld, 1000);  // no room: starts again
-    EXPECT_EQ(layer_constants_remembered(), 1000);
+    cache.remember_layer_constants(m.data(), kHeld);
+    for (int k = 0; k < kHeld; k += 997) cache.layer_constants_at(m[k]);
+    EXPECT_EQ(cache.layer_constants_cached(), kHeld);
+    cache.remember_layer_constants(m.data() + kHeld, 1000);  // no room: starts again
+    EXPECT_EQ(cache.layer_constants_cached(), 1000);
 
-    for (int k = 0; k < kHeld; ++k) bessel_at(m[k], k % 2);
-    for (int k = 0; k < kHeld; ++k) bessel_at(m[k], k % 2);
-    EXPECT_EQ(bessel_values_remembered(), kHeld);
-    forget_layer_constants();
-    EXPECT_EQ(layer_constants_remembered(), 0);
-    EXPECT_EQ(bessel_values_remembered(), 0);
+    for (int k = 0; k < kHeld; ++k) cache.bessel_at(m[k], k % 2);
+    for (int k = 0; k < kHeld; ++k) cache.bessel_at(m[k], k % 2);
+    EXPECT_EQ(cache.bessel_values_cached(), kHeld);
+    cache.forget();
+    EXPECT_EQ(cache.layer_constants_cached(), 0);
+    EXPECT_EQ(cache.bessel_values_cached(), 0);
 }
 
 TEST(RememberedValues, BesselValuesStayExactPastTheMemorysSize) {
-    forget_layer_constants();
+    ValueCache cache;
+    cache.forget();
     const std::vector<float> x = distinct_arguments(0.25f);
-    const auto expect_bess = [](float xk, int order) {
+    const auto expect_bess = [&cache](float xk, int order) {
         float value = 0.0f;
         BESS(xk, value, order);
-        ASSERT_EQ(bessel_at(xk, order), value) << "x " << xk << " order " << order;
+        ASSERT_EQ(cache.bessel_at(xk, order), value) << "x " << xk << " order " << order;
     };
     std::mt19937 gen(1612);
     for (int k = 0; k < kArguments; ++k) {
@@ -106,5 +109,5 @@ TEST(RememberedValues, BesselValuesStayExactPastTheMemorysSize) {
         expect_bess(x[earlier], earlier % 2);
         expect_bess(x[earlier], 1 - earlier % 2);  // the same argument, the other order
     }
-    forget_layer_constants();
+    cache.forget();
 }

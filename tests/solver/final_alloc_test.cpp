@@ -1,5 +1,6 @@
-// FINAL keeps all of its work storage in fixed tables: a call allocates nothing. Every
-// operator new of this test program is counted while a call runs.
+// FINAL keeps all of its work storage in the fixed tables of its evaluator, allocated once
+// with it: a call allocates nothing. Every operator new of this test program is counted while
+// a call runs.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ TEST(FinalAllocation, CallAllocatesNothing) {
     const int nl = 3, bond = 2;
     const float radius = 126.15663f, q = 0.8f;
 
+    program_evaluator();  // its storage comes with it, before the first call
     testing::internal::CaptureStdout();
     const struct {
         float z, r;
