@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "deck_rows.hpp"
+#include "error_stop.hpp"
 #include "terl/case_io.hpp"
 #include "terl/engine.hpp"
 #include "terl/input_error.hpp"
@@ -81,6 +83,34 @@ py::dict analyse_text(const std::string& text, const std::string& file, double t
     return result_arrays(results);
 }
 
+// A classic deck's report rows (terlfile's messages as ValueError) and its warnings.
+py::tuple classic_rows(const std::string& deck_text, bool accurate) {
+    std::vector<DeckRow> rows;
+    std::vector<std::string> warnings;
+    {
+        py::gil_scoped_release released;
+        try {
+            if (!accurate) throw py::value_error("classic rows need accurate=True in this build");
+            rows = accurate_deck_rows(deck_text, 1e-6, warnings);
+        } catch (const ErrorStopped& stop) {
+            throw py::value_error(stop.message);
+        }
+    }
+    static const char* const names[10] = {"Z", "R", "SigmaZ", "SigmaT", "SigmaR",
+                                          "TaoRZ", "DispZ", "epZ", "epT", "epR"};
+    py::dict d;
+    for (int k = 0; k < 10; ++k)
+        d[names[k]] = py::array_t<double>(py::ssize_t(rows.size()), [&] {
+            std::vector<double> v;
+            for (const DeckRow& r : rows) v.push_back(r.values[k]);
+            return v;
+        }().data());
+    py::array_t<bool> below(py::ssize_t(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) below.mutable_data()[i] = rows[i].below_interface;
+    d["below_interface"] = below;
+    return py::make_tuple(d, warnings);
+}
+
 // For the benchmark: the median time of parsing the case, building an engine and evaluating
 // its points, in seconds, without Python in the loop.
 double engine_seconds(const std::string& text, double tolerance, int repeats) {
@@ -102,6 +132,8 @@ PYBIND11_MODULE(_terl, m) {
     m.def("analyse_text", &analyse_text, py::arg("text"), py::arg("file") = std::string(),
           py::arg("tolerance") = 1e-6, py::arg("threads") = 1u,
           "Evaluates a case given as JSON text; a dict of numpy arrays, one per result column.");
+    m.def("classic_rows", &classic_rows, py::arg("deck_text"), py::arg("accurate"),
+          "A classic deck's report rows as a dict of numpy arrays, and the deck's warnings.");
     m.def("engine_seconds", &engine_seconds, py::arg("text"), py::arg("tolerance") = 1e-6,
           py::arg("repeats") = 100, "Median seconds of parse + engine + evaluation in C++ alone.");
 }

@@ -6,8 +6,9 @@ study(cases, client)    many cases, in order, on this machine's cores or a dask 
 """
 
 from .analysis import DEFAULT_TOLERANCE, analyse
+from .classic import CLASSIC_COLUMNS, classic
 from .results import COLUMNS, Results
 from .study import study
 
-__all__ = ["analyse", "study", "Results", "COLUMNS",
+__all__ = ["analyse", "classic", "study", "Results", "COLUMNS", "CLASSIC_COLUMNS",
            "DEFAULT_TOLERANCE"]
