@@ -1,0 +1,188 @@
+#include "terl/classic.hpp"
+
+#include <stdio.h>  // fmemopen
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FINAL.hpp"
+#include "deck_evaluation.hpp"
+#include "deck_reader.hpp"
+#include "error_stop.hpp"
+#include "free_format_reader.hpp"
+#include "gauss_table_reader.hpp"
+#include "input_checks.hpp"
+#include "point_geometry.hpp"
+#include "report_records.hpp"
+#include "shipped_quadrature_table.hpp"
+#include "warning_sink.hpp"
+
+namespace terl::classic {
+
+namespace {
+
+// An input unit reading from text in memory, closed with the object.
+class TextUnit {
+public:
+    TextUnit(const std::string& text, int unit, const char* name) : text_(text) {
+        unit_.file = fmemopen(text_.data(), text_.size(), "r");
+        unit_.unit = unit;
+        unit_.name = name;
+        if (unit_.file == nullptr) throw Error(2, std::string("cannot read the text of ") + name);
+    }
+    ~TextUnit() {
+        if (unit_.file != nullptr) std::fclose(unit_.file);
+    }
+    TextUnit(const TextUnit&) = delete;
+    TextUnit& operator=(const TextUnit&) = delete;
+    InputUnit& unit() { return unit_; }
+
+private:
+    std::string text_;
+    InputUnit unit_;
+};
+
+struct GaussRule {
+    GaussTable XG{"XG"};
+    GaussTable WG{"WG"};
+    GaussCounts NG{"NG"};
+};
+
+// The shipped table, read by the program's own reader, so its values are the program's.
+GaussRule shipped_rule() {
+    GaussRule rule;
+    TextUnit gauss(kShippedQuadratureTable, kGaussUnit, kGaussFile);
+    read_gauss_table(gauss.unit(), rule.NG, rule.XG, rule.WG, [](const std::string&) {});
+    return rule;
+}
+
+const GaussRule& gauss_rule() {
+    static const GaussRule rule = shipped_rule();
+    return rule;
+}
+
+// Runs `work`, turning the program's stops into Error.
+template <typename Work>
+auto reporting_errors(Work work) {
+    try {
+        return work();
+    } catch (const ErrorStopped& stop) {
+        throw Error(static_cast<int>(stop.status), stop.message);
+    }
+}
+
+Response response_of(const ResultRow& row) {
+    return {row[2], row[3], row[4], row[5], row[6], row[7], row[8], row[9]};
+}
+
+}  // namespace
+
+struct Evaluator::Impl {
+    PointEvaluator evaluator;
+};
+
+Evaluator::Evaluator() : impl_(std::make_unique<Impl>()) {}
+Evaluator::~Evaluator() = default;
+Evaluator::Evaluator(Evaluator&&) noexcept = default;
+Evaluator& Evaluator::operator=(Evaluator&&) noexcept = default;
+
+std::vector<Response> Evaluator::evaluate(const std::vector<Layer>& layers,
+                                          const CircularLoad& load,
+                                          const std::vector<Point>& points) {
+    return reporting_errors([&] {
+        const auto refuse_if = [](const CheckText& problem) {
+            if (problem) throw Error(static_cast<int>(StopStatus::BadInput), *problem);
+        };
+        DeckValues d;
+        d.NL = int(layers.size());
+        refuse_if(layer_count_problem(d.NL));
+        for (int i = 1; i <= d.NL; ++i) {
+            d.E(i) = layers[i - 1].modulus;
+            d.PR(i) = layers[i - 1].poisson;
+            if (i < d.NL) d.H(i) = layers[i - 1].thickness;
+            refuse_if(modulus_problem(i, d.E(i)));
+            refuse_if(poisson_ratio_problem(i, d.PR(i)));
+            if (i < d.NL) refuse_if(thickness_problem(i, d.H(i)));
+        }
+        d.LOAD = load.force;
+        d.Q = load.pressure;
+        refuse_if(wheel_load_problem(d.LOAD));
+        refuse_if(tyre_pressure_problem(d.Q));
+        refuse_if(contact_radius_problem(d.LOAD, d.Q));
+        float RADIUS = 0.0f;
+        contact_radius(d.LOAD, d.Q, RADIUS);
+
+        const GaussRule& g = gauss_rule();
+        std::vector<Evaluation> evaluations;
+        for (std::size_t p = 0; p < points.size(); ++p) {
+            const int number = int(p) + 1;
+            const Point& at = points[p];
+            refuse_if(depth_problem(number, at.depth, d.NL, d.H));
+            refuse_if(distance_problem(number, at.offset));
+            int LAY = at.layer;
+            if (LAY == 0) {
+                bool found = false, on_interface = false;
+                find_layer(at.depth, d.NL, d.H, LAY, found, on_interface);
+            } else if (LAY < 1 || LAY > d.NL) {
+                refuse_if("layer of point " + std::to_string(number) + " = " +
+                          std::to_string(LAY) + " is outside the range 0 to " +
+                          std::to_string(d.NL));
+            }
+            const ResultRow row = impl_->evaluator.row(at.depth, at.offset, LAY, d.NL, d.E, d.PR,
+                                                       d.H, RADIUS, d.Q, g.XG, g.WG, g.NG,
+                                                       kBondFull);
+            evaluations.push_back({number, 1, at.depth, at.offset, LAY, 1, row});
+        }
+        // A point given in the layer below an interface pairs with the one before it, as the
+        // program's second row of an interface point does.
+        for (std::size_t i = 1; i < evaluations.size(); ++i) {
+            const Evaluation& before = evaluations[i - 1];
+            Evaluation& ev = evaluations[i];
+            if (ev.Z == before.Z && ev.R == before.R && ev.LAY == before.LAY + 1) ev.kind = 2;
+        }
+        replace_unsound_rows(evaluations, d.NL, d.E, d.PR, d.H, RADIUS, d.Q, d.places);
+        std::vector<Response> out;
+        for (const Evaluation& ev : evaluations) out.push_back(response_of(ev.row));
+        return out;
+    });
+}
+
+std::vector<ReportRow> run_deck(const std::string& deck_text, std::vector<std::string>* warnings) {
+    return reporting_errors([&] {
+        const WarningSink warn = [warnings](const std::string& warning) {
+            if (warnings != nullptr) warnings->push_back(warning);
+        };
+        DeckValues d;
+        TextUnit deck(deck_text, kDeckUnit, kDeckFile);
+        read_layers_and_load(deck.unit(), d.NL, d.E, d.PR, d.H, d.LOAD, d.Q, d.places, warn);
+        check_layers_and_load(d.NL, d.E, d.PR, d.H, d.LOAD, d.Q, d.places, warn);
+        read_points_and_wheels(deck.unit(), d.NP, d.ZLIST, d.RLIST, d.WHEELS, d.places, warn);
+        check_points(d.NP, d.ZLIST, d.RLIST, d.NL, d.H, d.WHEELS, d.places, warn);
+
+        const GaussRule& g = gauss_rule();
+        PointEvaluator evaluator;
+        const std::vector<Evaluation> evaluations = evaluate_deck(evaluator, d, g.XG, g.WG, g.NG);
+        ResultTable RES("RES");
+        RowKindList KIND("KIND");
+        const int NOUT = fill_result_table(evaluations, d.WHEELS, RES, KIND);
+        std::vector<ReportRow> rows;
+        for (int i = 1; i <= NOUT; ++i) {
+            ResultRow row;
+            for (int k = 1; k <= kResultColumns; ++k) row[k - 1] = RES(i, k);
+            rows.push_back({row[0], row[1], KIND(i) == 2, response_of(row)});
+        }
+        return rows;
+    });
+}
+
+std::string report_line(const ReportRow& row) {
+    ResultTable RES("RES");
+    const Response& r = row.response;
+    const float values[kResultColumns] = {row.depth,  row.offset, r.sigma_z, r.sigma_t, r.sigma_r,
+                                          r.tau_rz,   r.disp_z,   r.eps_z,   r.eps_t,   r.eps_r};
+    for (int k = 1; k <= kResultColumns; ++k) RES(1, k) = values[k - 1];
+    return result_record(RES, 1, row.below_interface ? 2 : 1);
+}
+
+}  // namespace terl::classic

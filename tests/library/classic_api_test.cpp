@@ -1,0 +1,138 @@
+// The classic evaluation through the public header only: the same rows as the program, errors
+// as exceptions with the program's words, and evaluators on two threads giving the bits of one.
+
+#include "terl/classic.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string text_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The report's result rows: the lines after the heading.
+std::vector<std::string> report_rows(const std::string& report) {
+    std::vector<std::string> rows;
+    std::istringstream in(report);
+    bool after_heading = false;
+    for (std::string line; std::getline(in, line);) {
+        if (after_heading) rows.push_back(line);
+        if (line.find("SigmaZ") != std::string::npos) after_heading = true;
+    }
+    return rows;
+}
+
+// The test decks (the shipped examples among them): the rows run_deck gives are the program's
+// report rows, character for character.
+TEST(ClassicApi, RunDeckGivesTheProgramsRows) {
+    int decks = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(TERL_SOURCE_DIR) / "tests/driver/cases")) {
+        const fs::path folder = entry.path();
+        const std::vector<std::string> expected = report_rows(text_of(folder / "expected.out"));
+        const std::vector<terl::classic::ReportRow> rows =
+            terl::classic::run_deck(text_of(folder / "TERLOMA.in"));
+        ASSERT_EQ(rows.size(), expected.size()) << folder;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(terl::classic::report_line(rows[i]), expected[i]) << folder << " row " << i + 1;
+        }
+        ++decks;
+    }
+    EXPECT_GE(decks, 7);
+}
+
+TEST(ClassicApi, ErrorsAreExceptionsWithTheProgramsWords) {
+    struct Case {
+        const char* deck;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"3\n3000 300 50\n0.35 0.6 0.40\n100 250\n40000 0.8\n0\n1\n", 3,
+         "Poisson's ratio of layer 2 = 0.6 is outside the range -1 < PR <= 0.5, line 3"},
+        {"3\n3000 300 50\n", 2, "end of file while reading the Poisson's ratios, line 3"},
+        {"2\n100 100\n0.35 0.35\n100\n40000 0.8\n1\n100 1e11\n1\n", 3,
+         "point 1 (depth 100 mm, distance 1e+11 mm) cannot be evaluated soundly"},
+    };
+    for (const Case& c : cases) {
+        try {
+            terl::classic::run_deck(c.deck);
+            ADD_FAILURE() << "accepted: " << c.deck;
+        } catch (const terl::classic::Error& e) {
+            EXPECT_EQ(e.status(), c.status) << c.deck;
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    terl::classic::Evaluator evaluator;
+    EXPECT_THROW(evaluator.evaluate({{3000, 0.35f, 100}}, {40000, 0.8f}, {{100, 0}}),
+                 terl::classic::Error);  // one layer
+    EXPECT_THROW(evaluator.evaluate({{3000, 0.35f, 100}, {50, 0.4f, 0}}, {40000, 0.8f}, {{-1, 0}}),
+                 terl::classic::Error);
+}
+
+// Identical layers on the axis: the typed evaluation against Love's closed form, deep below an
+// interface, where the single-precision evaluation alone would fail.
+TEST(ClassicApi, EvaluateIsSoundBelowDeepInterfaces) {
+    terl::classic::Evaluator evaluator;
+    const float e = 150.0f, nu = 0.4f, q = 0.7f, force = 40000.0f;
+    const std::vector<terl::classic::Layer> layers = {{e, nu, 2000.0f}, {e, nu, 0.0f}};
+    const std::vector<terl::classic::Response> r =
+        evaluator.evaluate(layers, {force, q}, {{2000.0f, 0.0f, 2}, {3000.0f, 0.0f}});
+    ASSERT_EQ(r.size(), 2u);
+    const double a = std::sqrt(force / (3.14159265358979 * q));
+    for (int i = 0; i < 2; ++i) {
+        const double z = i == 0 ? 2000.0 : 3000.0;
+        const double s = std::sqrt(a * a + z * z);
+        const double sz = -q * (1.0 - std::pow(z / s, 3));
+        const double w = (1.0 + nu) * q / e * (a * a / s + (1.0 - 2.0 * nu) * (s - z));
+        EXPECT_NEAR(r[i].sigma_z, sz, 1e-3 * std::abs(sz)) << z;
+        EXPECT_NEAR(r[i].disp_z, w, 1e-3 * w) << z;
+        EXPECT_NEAR(r[i].sigma_r, r[i].sigma_t, 1e-3 * std::abs(sz)) << z;
+    }
+}
+
+// Each thread's own evaluator over a run of decks gives exactly the bits of one evaluator alone.
+TEST(ClassicApi, EvaluatorsOnTwoThreadsGiveTheBitsOfOne) {
+    const std::vector<terl::classic::Layer> layers = {
+        {5000, 0.35f, 40}, {4000, 0.35f, 80}, {500, 0.35f, 200}, {150, 0.40f, 300}, {50, 0.45f, 0}};
+    std::vector<terl::classic::Point> points;
+    for (float z : {0.0f, 40.0f, 120.0f, 320.0f, 620.0f, 800.0f}) {
+        for (float r : {0.0f, 155.0f, 310.0f}) points.push_back({z, r});
+    }
+    auto run = [&](float force) {
+        terl::classic::Evaluator evaluator;
+        std::vector<terl::classic::Response> all;
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& r : evaluator.evaluate(layers, {force + 1000.0f * round, 0.8f}, points)) {
+                all.push_back(r);
+            }
+        }
+        return all;
+    };
+    const auto alone_a = run(40000.0f);
+    const auto alone_b = run(50000.0f);
+    std::vector<terl::classic::Response> threaded_a, threaded_b;
+    std::thread ta([&] { threaded_a = run(40000.0f); });
+    std::thread tb([&] { threaded_b = run(50000.0f); });
+    ta.join();
+    tb.join();
+    ASSERT_EQ(threaded_a.size(), alone_a.size());
+    ASSERT_EQ(threaded_b.size(), alone_b.size());
+    EXPECT_EQ(std::memcmp(threaded_a.data(), alone_a.data(), alone_a.size() * sizeof alone_a[0]), 0);
+    EXPECT_EQ(std::memcmp(threaded_b.data(), alone_b.data(), alone_b.size() * sizeof alone_b[0]), 0);
+}
+
+}  // namespace
