@@ -13,6 +13,7 @@
 #include "deck_rows.hpp"
 #include "error_stop.hpp"
 #include "terl/case_io.hpp"
+#include "terl/classic.hpp"
 #include "terl/engine.hpp"
 #include "terl/input_error.hpp"
 
@@ -90,10 +91,20 @@ py::tuple classic_rows(const std::string& deck_text, bool accurate) {
     {
         py::gil_scoped_release released;
         try {
-            if (!accurate) throw py::value_error("classic rows need accurate=True in this build");
-            rows = accurate_deck_rows(deck_text, 1e-6, warnings);
+            if (accurate) {
+                rows = accurate_deck_rows(deck_text, 1e-6, warnings);
+            } else {
+                for (const terl::classic::ReportRow& r : terl::classic::run_deck(deck_text, &warnings)) {
+                    const terl::classic::Response& v = r.response;
+                    rows.push_back({{r.depth, r.offset, v.sigma_z, v.sigma_t, v.sigma_r, v.tau_rz, v.disp_z,
+                                     v.eps_z, v.eps_t, v.eps_r},
+                                    r.below_interface});
+                }
+            }
         } catch (const ErrorStopped& stop) {
             throw py::value_error(stop.message);
+        } catch (const terl::classic::Error& e) {
+            throw py::value_error(e.what());
         }
     }
     static const char* const names[10] = {"Z", "R", "SigmaZ", "SigmaT", "SigmaR",
