@@ -107,3 +107,18 @@ def test_refused_deck_raises_terlfiles_message(what, accurate, examples, terlfil
 def test_not_a_deck():
     with pytest.raises(TypeError):
         terl.classic(42)
+
+
+@pytest.mark.parametrize("accurate", [False, True])
+def test_warnings_are_terlfiles(accurate, examples, terlfile, tmp_path):
+    deck = GOOD_DECK[: GOOD_DECK.rindex("2\n")] + "3\n"  # wheel code 3: no point evaluated
+    (tmp_path / "TERLOMA.in").write_text(deck)
+    shutil.copy(examples / "gauss.qua", tmp_path)
+    status, _, err = run_terlfile(terlfile, ["--accurate"] if accurate else [], tmp_path)
+    assert status == 0
+    expected = [line[len("terlfile: warning: "):] for line in err.splitlines()]
+    assert expected
+    with pytest.warns(UserWarning) as caught:
+        rows = terl.classic(deck, accurate=accurate)
+    assert len(rows) == 0
+    assert [str(w.message) for w in caught] == expected

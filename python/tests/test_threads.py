@@ -71,3 +71,12 @@ def test_gil_is_released_while_the_engine_runs():
     # Python ran in this thread during the middle half of the evaluation: the GIL was free.
     middle = [x for x in ticks if start + (end - start) / 4 < x < end - (end - start) / 4]
     assert len(middle) > 0, f"no Python ran during the {end - start:.3f} s evaluation"
+
+
+def test_classic_decks_in_threads_equal_sequential(examples):
+    decks = [(examples / d / "TERLOMA.in").read_text() for d in ("five-layer", "single-wheel", "three-layer-dual")]
+    jobs = [(text, accurate) for text in decks for accurate in (False, True)] * 3
+    sequential = {job: terl.classic(*job).tobytes() for job in jobs}
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        parallel = list(pool.map(lambda job: terl.classic(*job).tobytes(), jobs))
+    assert parallel == [sequential[job] for job in jobs]
