@@ -37,8 +37,8 @@ std::vector<terl::PointResult> evaluate_case(const std::string& text, const std:
     }
 }
 
-template <class T, class Get>
-py::array_t<T> column(const std::vector<terl::PointResult>& results, Get get) {
+template <class T, class Row, class Get>
+py::array_t<T> column(const std::vector<Row>& results, Get get) {
     py::array_t<T> out(py::ssize_t(results.size()));
     T* data = out.mutable_data();
     for (std::size_t i = 0; i < results.size(); ++i) data[i] = get(results[i]);
@@ -111,14 +111,8 @@ py::tuple classic_rows(const std::string& deck_text, bool accurate) {
                                           "TaoRZ", "DispZ", "epZ", "epT", "epR"};
     py::dict d;
     for (int k = 0; k < 10; ++k)
-        d[names[k]] = py::array_t<double>(py::ssize_t(rows.size()), [&] {
-            std::vector<double> v;
-            for (const DeckRow& r : rows) v.push_back(r.values[k]);
-            return v;
-        }().data());
-    py::array_t<bool> below(py::ssize_t(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i) below.mutable_data()[i] = rows[i].below_interface;
-    d["below_interface"] = below;
+        d[names[k]] = column<double>(rows, [k](const DeckRow& r) { return double(r.values[k]); });
+    d["below_interface"] = column<bool>(rows, [](const DeckRow& r) { return r.below_interface; });
     return py::make_tuple(d, warnings);
 }
 
