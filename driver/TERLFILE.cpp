@@ -20,19 +20,10 @@
 #include "warning_sink.hpp"
 
 void TERLFILE() {
-    // Tables of the run, zero at start, owned here for the whole run.
+    // Tables of the run, zero at start, owned here for the whole run: the deck's values (NL,
+    // E, PR, H, LOAD, Q, NP, ZLIST, RLIST, WHEELS, and where each stood), the Gauss table, the
+    // result table and the row kinds.
     DeckValues deck;
-    int& NL = deck.NL;
-    LayerTable& E = deck.E;
-    LayerTable& PR = deck.PR;
-    LayerTable& H = deck.H;
-    float& LOAD = deck.LOAD;
-    float& Q = deck.Q;
-    int& NP = deck.NP;
-    PointTable& ZLIST = deck.ZLIST;
-    PointTable& RLIST = deck.RLIST;
-    float& WHEELS = deck.WHEELS;
-    DeckPlaces& places = deck.places;  // where each deck value stood, for messages
     GaussTable XG("XG");
     GaussTable WG("WG");
     GaussCounts NG("NG");
@@ -53,21 +44,19 @@ void TERLFILE() {
     read_gauss_table(gauss, NG, XG, WG, warn);
 
     // 3. Layers and load. Refused before the echo, so a refused deck leaves the old report.
-    read_layers_and_load(deck_unit, NL, E, PR, H, LOAD, Q, places, warn);
-    check_layers_and_load(NL, E, PR, H, LOAD, Q, places, warn);
+    read_first_stage(deck_unit, deck, warn);
 
     // 4. Echo to the report, then to the console.
-    const std::vector<std::string> echo = echo_records(NL, E, PR, H, LOAD, Q);
+    const std::vector<std::string> echo = echo_records(deck.NL, deck.E, deck.PR, deck.H, deck.LOAD, deck.Q);
     for (const std::string& record : echo) write_report_record(report, record);
     for (const std::string& record : echo) write_console_record(record);
 
     // 5. Points and wheel code; the points are refused before anything is evaluated.
-    read_points_and_wheels(deck_unit, NP, ZLIST, RLIST, WHEELS, places, warn);
-    check_points(NP, ZLIST, RLIST, NL, H, WHEELS, places, warn);
+    read_second_stage(deck_unit, deck, warn);
 
     // 6. Wheel line, 7. column heading.
-    if (WHEELS == 1.0f) write_report_record(report, single_wheel_record());
-    if (WHEELS == 2.0f) write_report_record(report, dual_wheel_record());
+    if (deck.WHEELS == 1.0f) write_report_record(report, single_wheel_record());
+    if (deck.WHEELS == 2.0f) write_report_record(report, dual_wheel_record());
     write_report_record(report, heading_record());
 
     // 8. and 9. Every evaluation, all before any is shown, so that the rows the
@@ -80,7 +69,7 @@ void TERLFILE() {
     }
 
     // 10. and 11. The result table, a dual pair's rows added as plain numbers.
-    const int NOUT = fill_result_table(evaluations, WHEELS, RES, KIND);
+    const int NOUT = fill_result_table(evaluations, deck.WHEELS, RES, KIND);
 
     // 12. The result rows.
     for (int i = 1; i <= NOUT; ++i) write_report_record(report, result_record(RES, i, KIND(i)));

@@ -41,19 +41,9 @@ ResultRow row_of(float Z, float R, const terl::AxisymmetricResponse& r) {
 }  // namespace
 
 void run_accurate_deck(const ProgramOptions& options) {
-    LayerTable E("E");
-    LayerTable PR("PR");
-    LayerTable H("H");
-    PointTable ZLIST("ZLIST");
-    PointTable RLIST("RLIST");
+    DeckValues d;
     ResultTable RES("RES");
     RowKindList KIND("KIND");
-    int NL = 0;
-    int NP = 0;
-    float LOAD = 0.0f;
-    float Q = 0.0f;
-    float WHEELS = 0.0f;
-    DeckPlaces places;
     const WarningSink warn = [](const std::string& warning) { write_warning(warning); };
 
     // 1. The deck and the report (no quadrature table).
@@ -65,8 +55,13 @@ void run_accurate_deck(const ProgramOptions& options) {
     open_report_unit(report);
 
     // 3. Layers and load, refused before the echo.
-    read_layers_and_load(deck, NL, E, PR, H, LOAD, Q, places, warn);
-    check_layers_and_load(NL, E, PR, H, LOAD, Q, places, warn);
+    read_first_stage(deck, d, warn);
+    const int NL = d.NL;
+    const LayerTable& E = d.E;
+    const LayerTable& PR = d.PR;
+    const LayerTable& H = d.H;
+    const float LOAD = d.LOAD;
+    const float Q = d.Q;
 
     // 4. Echo.
     const std::vector<std::string> echo = echo_records(NL, E, PR, H, LOAD, Q);
@@ -74,10 +69,12 @@ void run_accurate_deck(const ProgramOptions& options) {
     for (const std::string& record : echo) write_console_record(record);
 
     // 5. Points and wheel code.
-    read_points_and_wheels(deck, NP, ZLIST, RLIST, WHEELS, places, warn);
-    const bool single = WHEELS == 1.0f;
-    const bool dual = WHEELS == 2.0f;
-    check_points(NP, ZLIST, RLIST, NL, H, WHEELS, places, warn);
+    read_second_stage(deck, d, warn);
+    const int NP = d.NP;
+    const PointTable& ZLIST = d.ZLIST;
+    const PointTable& RLIST = d.RLIST;
+    const bool single = d.WHEELS == 1.0f;
+    const bool dual = d.WHEELS == 2.0f;
 
     // 6., 7.
     if (single) write_report_record(report, single_wheel_record());

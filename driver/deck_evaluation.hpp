@@ -7,24 +7,9 @@
 #include <vector>
 
 #include "FINAL.hpp"
-#include "deck_places.hpp"
+#include "deck_values.hpp"
 #include "driver_tables.hpp"
 #include "sound_rows.hpp"
-
-// The deck's values once read and checked.
-struct DeckValues {
-    int NL = 0;
-    LayerTable E{"E"};
-    LayerTable PR{"PR"};
-    LayerTable H{"H"};
-    float LOAD = 0.0f;
-    float Q = 0.0f;
-    int NP = 0;
-    PointTable ZLIST{"ZLIST"};
-    PointTable RLIST{"RLIST"};
-    float WHEELS = 0.0f;
-    DeckPlaces places;
-};
 
 // Every evaluation of the run in order, with its row (sound values where needed). Stops, as
 // replace_unsound_rows does, for a point that cannot be evaluated soundly.

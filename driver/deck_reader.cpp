@@ -65,3 +65,13 @@ void read_points_and_wheels(InputUnit& deck, int& NP, PointTable& ZLIST, PointTa
     }
     places.WHEELS = read(deck, "the wheel code", {real_item(WHEELS, "wheel code")}, warn)[0];
 }
+
+void read_first_stage(InputUnit& deck, DeckValues& d, const WarningSink& warn) {
+    read_layers_and_load(deck, d.NL, d.E, d.PR, d.H, d.LOAD, d.Q, d.places, warn);
+    check_layers_and_load(d.NL, d.E, d.PR, d.H, d.LOAD, d.Q, d.places, warn);
+}
+
+void read_second_stage(InputUnit& deck, DeckValues& d, const WarningSink& warn) {
+    read_points_and_wheels(deck, d.NP, d.ZLIST, d.RLIST, d.WHEELS, d.places, warn);
+    check_points(d.NP, d.ZLIST, d.RLIST, d.NL, d.H, d.WHEELS, d.places, warn);
+}

@@ -2,6 +2,7 @@
 // Reading of the input deck "TERLOMA.in", in its two stages (the echo is written between them).
 
 #include "deck_places.hpp"
+#include "deck_values.hpp"
 #include "driver_tables.hpp"
 #include "free_format_reader.hpp"
 #include "warning_sink.hpp"
@@ -18,3 +19,9 @@ void read_layers_and_load(InputUnit& deck, int& NL, LayerTable& E, LayerTable& P
 // places; warnings as above.
 void read_points_and_wheels(InputUnit& deck, int& NP, PointTable& ZLIST, PointTable& RLIST,
                             float& WHEELS, DeckPlaces& places, const WarningSink& warn);
+
+// The first stage read and checked (check_layers_and_load), into d.
+void read_first_stage(InputUnit& deck, DeckValues& d, const WarningSink& warn);
+
+// The second stage read and checked (check_points), into d.
+void read_second_stage(InputUnit& deck, DeckValues& d, const WarningSink& warn);

@@ -25,25 +25,25 @@ double deck_value(float value) {
 
 void write_deck_result_files(const ProgramOptions& options) {
     if (options.json_file.empty() && options.csv_file.empty()) return;
-    LayerTable E("E");
-    LayerTable PR("PR");
-    LayerTable H("H");
-    PointTable ZLIST("ZLIST");
-    PointTable RLIST("RLIST");
-    int NL = 0;
-    int NP = 0;
-    float LOAD = 0.0f;
-    float Q = 0.0f;
-    float WHEELS = 0.0f;
     // The run before this one has read, checked and warned about the same deck.
-    DeckPlaces places;
+    DeckValues d;
     const WarningSink already_shown = [](const std::string&) {};
     InputUnit deck;
     open_input_unit(kDeckUnit, kDeckFile, kDeckAdvice, deck);
-    read_layers_and_load(deck, NL, E, PR, H, LOAD, Q, places, already_shown);
-    read_points_and_wheels(deck, NP, ZLIST, RLIST, WHEELS, places, already_shown);
+    read_first_stage(deck, d, already_shown);
+    read_second_stage(deck, d, already_shown);
     std::fclose(deck.file);
     deck.file = nullptr;
+    const int NL = d.NL;
+    const int NP = d.NP;
+    const float WHEELS = d.WHEELS;
+    const LayerTable& E = d.E;
+    const LayerTable& PR = d.PR;
+    const LayerTable& H = d.H;
+    const PointTable& ZLIST = d.ZLIST;
+    const PointTable& RLIST = d.RLIST;
+    const float LOAD = d.LOAD;
+    const float Q = d.Q;
 
     std::vector<terl::Layer> layers;
     for (int i = 1; i <= NL; ++i)
@@ -60,7 +60,7 @@ void write_deck_result_files(const ProgramOptions& options) {
         for (int p = 1; p <= NP; ++p) points.push_back({deck_value(RLIST(p)), 0.0, deck_value(ZLIST(p))});
         terl::Engine engine(layers, {options.tolerance, options.threads});
         ProgressBar bar;
-        results = engine.evaluate(loads, points, [&](std::size_t d, std::size_t t) { bar.update(d, t); });
+        results = engine.evaluate(loads, points, [&](std::size_t done, std::size_t total) { bar.update(done, total); });
     }
     write_result_files(results, options.json_file, options.csv_file);
 }

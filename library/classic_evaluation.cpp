@@ -155,10 +155,8 @@ std::vector<ReportRow> run_deck(const std::string& deck_text, std::vector<std::s
         };
         DeckValues d;
         TextUnit deck(deck_text, kDeckUnit, kDeckFile);
-        read_layers_and_load(deck.unit(), d.NL, d.E, d.PR, d.H, d.LOAD, d.Q, d.places, warn);
-        check_layers_and_load(d.NL, d.E, d.PR, d.H, d.LOAD, d.Q, d.places, warn);
-        read_points_and_wheels(deck.unit(), d.NP, d.ZLIST, d.RLIST, d.WHEELS, d.places, warn);
-        check_points(d.NP, d.ZLIST, d.RLIST, d.NL, d.H, d.WHEELS, d.places, warn);
+        read_first_stage(deck.unit(), d, warn);
+        read_second_stage(deck.unit(), d, warn);
 
         const GaussRule& g = gauss_rule();
         PointEvaluator evaluator;

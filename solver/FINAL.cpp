@@ -13,18 +13,12 @@
 #include "fast_ROOTS.hpp"
 #include "field_format.hpp"
 #include "layer_constant_cache.hpp"
+#include "quadrature_plan.hpp"
+#include "refined_intervals.hpp"
 
 namespace {
 
-constexpr int kRefined = 2 * (kBreakPoints - 1);  // break points 1..159 and their midpoints
-constexpr int kIntervals = kRefined - 1;
 constexpr int kUsedGaussSets = 3;
-
-constexpr float kDepthLimit = 7.0f;      // a pass ends once zeta * m reaches this
-constexpr float kSurfaceLimit = 150.0f;  // ... or, near the surface, once m reaches this
-constexpr float kNearSurface = 0.045f;
-
-using Refined = FixedTable<float, kRefined>;
 
 
 #ifdef TERL_REFERENCE_SOLVER
@@ -44,15 +38,6 @@ float bessel(ValueCache& cache, float x, int order) {
     BESS(x, value, order);
     return value;
 }
-
-void refine(const BreakPoints& bp, Refined& fine) {
-    for (int i = 1; i <= kBreakPoints - 1; ++i) {
-        fine(2 * i - 1) = bp(i);
-        fine(2 * i) = float((double(bp(i)) + double(bp(i + 1))) * 0.5);
-    }
-}
-
-int gauss_set(int interval) { return interval <= 2 ? 1 : interval <= 4 ? 2 : 3; }
 
 // Beyond this x the growing exponential is not used (see exponentials()).
 constexpr float kGrowingLimit = 12.0f;
@@ -88,156 +73,6 @@ bool all_finite(const double (&kernel)[N]) {
         if (!std::isfinite(k)) return false;
     }
     return true;
-}
-
-// Interval k of a refined list: its half-width, its midpoint and its Gauss set.
-struct Interval {
-    float half;
-    float mid;
-    int g;
-};
-
-Interval interval(const Refined& fine, int k) {
-    const float lower = fine(k);
-    const float upper = fine(k + 1);
-    return {float((double(upper) - double(lower)) * 0.5), float((double(lower) + double(upper)) * 0.5),
-            gauss_set(k)};
-}
-
-// Quadrature point j of an interval.
-float node_of(const Interval& in, const GaussTable& XG, int j) {
-    return float(double(in.half) * double(XG(j, in.g)) + double(in.mid));
-}
-
-// The quadrature points of interval k of a refined list into nodes; returns how many there
-// are, and the interval's half-width in half.
-int interval_nodes(const Refined& fine, int k, const GaussTable& XG, const GaussCounts& NG,
-                   float (&nodes)[kGaussNodes], float& half) {
-    const Interval in = interval(fine, k);
-    half = in.half;
-    for (int node = 1; node <= NG(in.g); ++node) nodes[node - 1] = node_of(in, XG, node);
-    return NG(in.g);
-}
-
-// The truncation rule: whether a pass ends after an interval whose last quadrature point is
-// m.
-bool pass_ends(float zeta, float m) {
-    if (double(zeta) * double(m) >= double(kDepthLimit)) return true;
-    return m >= kSurfaceLimit && zeta <= kNearSurface;
-}
-
-constexpr int kPassPoints = kIntervals * kGaussNodes;
-
-// How many quadrature points a pass meets: the truncation rule depends on the points alone
-// (the last of each interval), so this is known before the pass.
-int pass_length(const Refined& fine, float zeta, const GaussTable& XG, const GaussCounts& NG) {
-    int count = 0;
-    float m = 0.0f;
-    for (int k = 1; k <= kIntervals; ++k) {
-        const Interval in = interval(fine, k);
-        const int n = NG(in.g);
-        if (n > 0) {
-            count += n;
-            m = node_of(in, XG, n);
-        }
-        if (pass_ends(zeta, m)) break;
-    }
-    return count;
-}
-
-// The first count quadrature points of a pass (count from pass_length), in the order the pass
-// meets them, into points.
-void pass_points(const Refined& fine, const GaussTable& XG, const GaussCounts& NG, int count,
-                 float (&points)[kPassPoints]) {
-    int filled = 0;
-    for (int k = 1; k <= kIntervals && filled < count; ++k) {
-        float nodes[kGaussNodes];
-        float half;
-        const int n = interval_nodes(fine, k, XG, NG, nodes, half);
-        for (int node = 0; node < n; ++node) points[filled++] = nodes[node];
-    }
-}
-
-// rho m, the argument of the Bessel functions of the offset.
-float rho_times(float rho, float m) { return float(double(rho) * double(m)); }
-
-// The quadrature points of both passes (then rho times them), and the two merged. Every page
-// of memory touched costs a fault the first time, so there are no more arrays than that.
-struct PassPoints {
-    float points1[kPassPoints];
-    float points2[kPassPoints];
-    float both_passes[2 * kPassPoints];
-};
-
-// The points of two lists into out, in increasing order where both are, a value at the head
-// of both taken once (on the axis the passes meet the same points); returns how many. Lists
-// in any other order, or with NaN, come out interleaved, nothing lost.
-int merge_points(const float* a, int na, const float* b, int nb, float* out) {
-    int i = 0;
-    int j = 0;
-    int n = 0;
-    while (i < na && j < nb) {
-        if (b[j] < a[i]) {
-            out[n++] = b[j++];
-            continue;
-        }
-        if (a[i] == b[j]) ++j;
-        out[n++] = a[i++];
-    }
-    while (i < na) out[n++] = a[i++];
-    while (j < nb) out[n++] = b[j++];
-    return n;
-}
-
-// Has the memory compute, before the first pass, everything both passes will take from it:
-// the layer constants at every quadrature point, J1(m), J0(rho m) for pass 1 and J1(rho m)
-// for pass 2. Merged in increasing order (each pass meets its points in increasing order,
-// with the usual quadrature table), the points of the two passes and of neighbouring
-// intervals lie closer together, and more of them take the same pivots and go eight at a
-// time.
-//
-// The last call's offset and the number of points of each pass are kept: a point at the same
-// offset as the last one meets the first of the same points, and when the last call
-// remembered all of those and the memory has not started again empty since, there is nothing
-// to do (looking everything up once more would make such a call half as long again).
-struct RememberedPasses {
-    bool known = false;
-    std::uint32_t rho_bits = 0;
-    int n1 = 0;
-    int n2 = 0;
-    std::uint64_t clears = 0;  // the cache's clears() then
-};
-
-void remember_passes(const Refined& first, const Refined& second, float zeta, float rho,
-                     const GaussTable& XG, const GaussCounts& NG, PassPoints& p,
-                     RememberedPasses& last_remembered, ValueCache& cache) {
-    float* const points1 = p.points1;
-    float* const points2 = p.points2;
-    float* const both_passes = p.both_passes;
-    const int n1 = pass_length(first, zeta, XG, NG);
-    const int n2 = pass_length(second, zeta, XG, NG);
-    RememberedPasses& last = last_remembered;
-    const std::uint32_t rho_bits = std::bit_cast<std::uint32_t>(rho);
-    const std::uint64_t clears = cache.clears();
-    const bool same_offset = last.known && last.rho_bits == rho_bits && last.clears == clears;
-    if (same_offset && n1 <= last.n1 && n2 <= last.n2) return;
-    pass_points(first, XG, NG, n1, p.points1);
-    pass_points(second, XG, NG, n2, p.points2);
-    const int n = merge_points(points1, n1, points2, n2, both_passes);
-    cache.remember_layer_constants(both_passes, n);
-    cache.remember_bessel_values(both_passes, n, 1);
-    for (int k = 0; k < n1; ++k) points1[k] = rho_times(rho, points1[k]);
-    cache.remember_bessel_values(points1, n1, 0);
-    for (int k = 0; k < n2; ++k) points2[k] = rho_times(rho, points2[k]);
-    cache.remember_bessel_values(points2, n2, 1);
-    if (cache.clears() != clears) {  // some of it may be gone again
-        last.known = false;
-    } else if (same_offset) {  // what the last call remembered is there too
-        last.n1 = n1 > last.n1 ? n1 : last.n1;
-        last.n2 = n2 > last.n2 ? n2 : last.n2;
-    } else {
-        last = {true, rho_bits, n1, n2, clears};
-    }
 }
 
 // Adds to each integral its Gauss-Legendre sums over the intervals of one refined list,
