@@ -5,13 +5,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "deck_evaluation.hpp"
 #include "deck_reader.hpp"
 #include "deck_results.hpp"
+#include "deck_values.hpp"
 #include "driver_tables.hpp"
 #include "error_stop.hpp"
 #include "free_format_reader.hpp"
-#include "input_checks.hpp"
 #include "terl/engine.hpp"
 #include "warning_sink.hpp"
 
@@ -41,10 +40,8 @@ DeckValues read_deck(const std::string& text, std::vector<std::string>& warnings
     const WarningSink warn = [&warnings](const std::string& w) { warnings.push_back(w); };
     DeckValues d;
     DeckText deck(text);
-    read_layers_and_load(deck.unit(), d.NL, d.E, d.PR, d.H, d.LOAD, d.Q, d.places, warn);
-    check_layers_and_load(d.NL, d.E, d.PR, d.H, d.LOAD, d.Q, d.places, warn);
-    read_points_and_wheels(deck.unit(), d.NP, d.ZLIST, d.RLIST, d.WHEELS, d.places, warn);
-    check_points(d.NP, d.ZLIST, d.RLIST, d.NL, d.H, d.WHEELS, d.places, warn);
+    read_first_stage(deck.unit(), d, warn);
+    read_second_stage(deck.unit(), d, warn);
     return d;
 }
 
