@@ -18,8 +18,8 @@
 #include "layer_constant_cache.hpp"
 #include "layer_system.hpp"
 #include "point_geometry.hpp"
-#include "solve_layer_batch.hpp"
-#include "solve_layer_system.hpp"
+#include "kernels/solve_layer_batch.hpp"
+#include "kernels/solve_layer_system.hpp"
 
 namespace {
 
@@ -195,7 +195,7 @@ void BM_LayerSystemSolve(benchmark::State& state) {
     }
     const int units = int(state.range(0));
     const bool two = state.range(1) == 2;
-    if (units < 4 && !has_vector_units(VectorUnits(units))) {
+    if (units < 4 && !has_instruction_set(InstructionSet(units))) {
         state.SkipWithError("this processor lacks these vector units");
         return;
     }
@@ -211,13 +211,13 @@ void BM_LayerSystemSolve(benchmark::State& state) {
             LayerSystemColumns<18> second = systems[(k + 1) % kValues];
             float b0[18], b1[18];
             bool solved[2];
-            solve_two_layer_systems(first, second, b0, b1, solved, VectorUnits(units));
+            solve_two_layer_systems(first, second, b0, b1, solved, InstructionSet(units));
             benchmark::DoNotOptimize(b0[0]);
             benchmark::DoNotOptimize(b1[0]);
         } else {
             LayerSystemColumns<18> system = systems[k];
             float b[18];
-            benchmark::DoNotOptimize(solve_layer_system(system, b, VectorUnits(units)));
+            benchmark::DoNotOptimize(solve_layer_system(system, b, InstructionSet(units)));
             benchmark::DoNotOptimize(b[0]);
         }
         k = (k + (two ? 2 : 1)) % kValues;
@@ -265,11 +265,11 @@ void BM_LayerSystemBatch(benchmark::State& state) {
     }
     const bool batch = state.range(0) == 1;
     const bool avx512 = state.range(1) == 2;
-    if (!has_vector_units(avx512 ? VectorUnits::kAvx512 : VectorUnits::kAvx2)) {
+    if (!has_instruction_set(avx512 ? InstructionSet::kAvx512 : InstructionSet::kAvx2)) {
         state.SkipWithError("this processor lacks these vector units");
         return;
     }
-    const VectorUnits units = avx512 ? preferred_vector_units() : VectorUnits::kAvx2;
+    const InstructionSet units = avx512 ? preferred_instruction_set() : InstructionSet::kAvx2;
     int b = 0;
     for (auto _ : state) {
         if (batch) {
