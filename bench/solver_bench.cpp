@@ -18,8 +18,8 @@
 #include "layer_constant_cache.hpp"
 #include "layer_system.hpp"
 #include "point_geometry.hpp"
-#include "solve_layer_batch.hpp"
-#include "solve_layer_system.hpp"
+#include "kernels/solve_layer_batch.hpp"
+#include "kernels/solve_layer_system.hpp"
 
 namespace {
 
@@ -173,9 +173,9 @@ void BM_DeckRun(benchmark::State& state) {
 
 BENCHMARK(BM_DeckRun)->ArgName("deck")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-// One solve of the five-layer system (order 18), by vector units, over 64 values of m from
+// One solve of the five-layer system (order 18), by instruction set, over 64 values of m from
 // 0.05 to 150 in turn, one system at a time or two side by side (the time is per system);
-// units 4 is ABCD itself (full inversion by MATIN), for comparison.
+// set 4 is ABCD itself (full inversion by MATIN), for comparison.
 void BM_LayerSystemSolve(benchmark::State& state) {
     const Structure& s = kFiveLayers;
     LayerTable E("E"), PR("PR"), H("H");
@@ -193,15 +193,15 @@ void BM_LayerSystemSolve(benchmark::State& state) {
         assemble_layer_system(ms[k], PR, s.nl, terms,
                               [k](int r, int c, float v) { systems[k].columns[c - 1][r - 1] = v; });
     }
-    const int units = int(state.range(0));
+    const int set = int(state.range(0));
     const bool two = state.range(1) == 2;
-    if (units < 4 && !has_vector_units(VectorUnits(units))) {
-        state.SkipWithError("this processor lacks these vector units");
+    if (set < 4 && !has_instruction_set(InstructionSet(set))) {
+        state.SkipWithError("this processor lacks this instruction set");
         return;
     }
     int k = 0;
     for (auto _ : state) {
-        if (units == 4) {
+        if (set == 4) {
             LayerConstants A("A"), B("B"), C("C"), D("D");
             ABCD(ms[k], PR, E, s.nl, H, radius, A, B, C, D, 2);
             benchmark::DoNotOptimize(A(1));
@@ -211,13 +211,13 @@ void BM_LayerSystemSolve(benchmark::State& state) {
             LayerSystemColumns<18> second = systems[(k + 1) % kValues];
             float b0[18], b1[18];
             bool solved[2];
-            solve_two_layer_systems(first, second, b0, b1, solved, VectorUnits(units));
+            solve_two_layer_systems(first, second, b0, b1, solved, InstructionSet(set));
             benchmark::DoNotOptimize(b0[0]);
             benchmark::DoNotOptimize(b1[0]);
         } else {
             LayerSystemColumns<18> system = systems[k];
             float b[18];
-            benchmark::DoNotOptimize(solve_layer_system(system, b, VectorUnits(units)));
+            benchmark::DoNotOptimize(solve_layer_system(system, b, InstructionSet(set)));
             benchmark::DoNotOptimize(b[0]);
         }
         k = (k + (two ? 2 : 1)) % kValues;
@@ -225,18 +225,18 @@ void BM_LayerSystemSolve(benchmark::State& state) {
     if (two) state.SetItemsProcessed(2 * state.iterations());
     static const char* const kNames[] = {"SSE2", "AVX2", "AVX-512", "AVX-512 on eight rows",
                                          "ABCD with MATIN"};
-    state.SetLabel(std::string(kNames[units]) + (two ? ", two side by side" : ""));
+    state.SetLabel(std::string(kNames[set]) + (two ? ", two side by side" : ""));
 }
 
 BENCHMARK(BM_LayerSystemSolve)
-    ->ArgNames({"units", "together"})
+    ->ArgNames({"set", "together"})
     ->ArgsProduct({{0, 1, 2, 3}, {1, 2}})
     ->Args({4, 1})
     ->Unit(benchmark::kNanosecond);
 
 // Eight neighbouring quadrature points (the first eight Gauss nodes of an interval of width
 // pi/2, as at the surface) at eight places from m = 10 to 150, solved as batches of eight
-// or two side by side, with AVX2 (units 1) or AVX-512 (the preferred kind; units 2); the time
+// or two side by side, with AVX2 (set 1) or AVX-512 (the preferred kind; set 2); the time
 // is per system.
 void BM_LayerSystemBatch(benchmark::State& state) {
     const Structure& s = kFiveLayers;
@@ -265,17 +265,17 @@ void BM_LayerSystemBatch(benchmark::State& state) {
     }
     const bool batch = state.range(0) == 1;
     const bool avx512 = state.range(1) == 2;
-    if (!has_vector_units(avx512 ? VectorUnits::kAvx512 : VectorUnits::kAvx2)) {
-        state.SkipWithError("this processor lacks these vector units");
+    if (!has_instruction_set(avx512 ? InstructionSet::kAvx512 : InstructionSet::kAvx2)) {
+        state.SkipWithError("this processor lacks this instruction set");
         return;
     }
-    const VectorUnits units = avx512 ? preferred_vector_units() : VectorUnits::kAvx2;
+    const InstructionSet set = avx512 ? preferred_instruction_set() : InstructionSet::kAvx2;
     int b = 0;
     for (auto _ : state) {
         if (batch) {
             LayerSystemBatch<18> eight = batches[b];  // the solve uses its systems up
             float x[kBatchSystems][18];
-            benchmark::DoNotOptimize(solve_layer_batch(eight, x, units));
+            benchmark::DoNotOptimize(solve_layer_batch(eight, x, set));
             benchmark::DoNotOptimize(x[0][0]);
         } else {
             for (int k = 0; k < kBatchSystems; k += 2) {
@@ -283,7 +283,7 @@ void BM_LayerSystemBatch(benchmark::State& state) {
                 LayerSystemColumns<18> second = alone[b][k + 1];
                 float x0[18], x1[18];
                 bool solved[2];
-                solve_two_layer_systems(first, second, x0, x1, solved, units);
+                solve_two_layer_systems(first, second, x0, x1, solved, set);
                 benchmark::DoNotOptimize(x0[0]);
             }
         }
@@ -294,7 +294,7 @@ void BM_LayerSystemBatch(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LayerSystemBatch)
-    ->ArgNames({"batch", "units"})
+    ->ArgNames({"batch", "set"})
     ->ArgsProduct({{0, 1}, {1, 2}})
     ->Unit(benchmark::kNanosecond);
 

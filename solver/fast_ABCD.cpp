@@ -2,8 +2,9 @@
 
 #include "ABCD.hpp"
 #include "layer_system.hpp"
-#include "solve_layer_batch.hpp"
-#include "solve_layer_system.hpp"
+#include "kernels/instruction_set.hpp"
+#include "kernels/solve_layer_batch.hpp"
+#include "kernels/solve_layer_system.hpp"
 
 namespace {
 
@@ -119,7 +120,7 @@ void solve_eight(const float (&m)[kBatchSystems], const LayerTable& PR, const La
 }  // namespace
 
 bool fast_ABCD_eight_available() {
-    static const bool available = has_vector_units(VectorUnits::kAvx2);
+    static const bool available = has_instruction_set(InstructionSet::kAvx2);
     return available;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "layer_constant_cache.hpp"
-#include "solve_layer_batch.hpp"
+#include "kernels/solve_layer_batch.hpp"
 #include "solver_tables.hpp"
 
 // The layer constants of ABCD, bit for bit (up to the sign of a zero), by the solve-only
@@ -9,7 +9,7 @@ void fast_ABCD(const float& m, const LayerTable& PR, const LayerTable& E, const 
                const LayerTable& H, const float& RADIUS, LayerConstantsAtM& constants,
                const int& BOND);
 
-// fast_ABCD at two values of m at once, sooner than one after the other.
+// fast_ABCD at two values of m at once, faster than one after the other.
 void fast_ABCD_two(const float& m0, const float& m1, const LayerTable& PR, const LayerTable& E,
                    const int& NL, const LayerTable& H, const float& RADIUS,
                    LayerConstantsAtM& constants0, LayerConstantsAtM& constants1, const int& BOND);

@@ -1,11 +1,12 @@
 #include "fast_BESS.hpp"
 
 #include "BESS.hpp"
+#include "kernels/dispatch.hpp"
 
 namespace {
 
-// GCC vector types: each operation works lane by lane with the IEEE rounding of the scalar
-// one, and compiles to whatever vector units the function is compiled for.
+// GCC/Clang vector types: each operation works lane by lane with the IEEE rounding of the
+// scalar one, and compiles to the instructions of the kernel's entry (see dispatch.hpp).
 using Doubles = double __attribute__((vector_size(8 * kBesselLanes)));
 using Lanes = long long __attribute__((vector_size(8 * kBesselLanes)));  // comparison results
 using Floats = float __attribute__((vector_size(4 * kBesselLanes)));
@@ -15,7 +16,7 @@ using Floats = float __attribute__((vector_size(4 * kBesselLanes)));
 // term[i] is in), or after kBesselMaxSteps terms. Vectors are kept inside (a scalar operand is
 // taken in every lane).
 template <int kOrder>
-[[gnu::always_inline]] inline void eight(const float (&x)[kBesselLanes], float (&value)[kBesselLanes]) {
+void eight(const float (&x)[kBesselLanes], float (&value)[kBesselLanes]) {
     Doubles wide;
     for (int k = 0; k < kBesselLanes; ++k) wide[k] = x[k];
     const Doubles zero = {};
@@ -51,37 +52,19 @@ template <int kOrder>
     for (int k = 0; k < kBesselLanes; ++k) value[k] = sums[k];
 }
 
+// The kernel; the same code for every instruction set.
 template <int kOrder>
-[[gnu::target("avx512f,avx512vl,avx512dq")]] void eight_with_avx512(const float (&x)[kBesselLanes],
-                                                                    float (&value)[kBesselLanes]) {
-    eight<kOrder>(x, value);
-}
-
-template <int kOrder>
-[[gnu::target("avx2")]] void eight_with_avx2(const float (&x)[kBesselLanes], float (&value)[kBesselLanes]) {
-    eight<kOrder>(x, value);
-}
-
-template <int kOrder>
-void eight_with_sse2(const float (&x)[kBesselLanes], float (&value)[kBesselLanes]) {
-    eight<kOrder>(x, value);
-}
-
-template <int kOrder>
-void series_eight(const float (&x)[kBesselLanes], float (&value)[kBesselLanes], VectorUnits units) {
-    switch (units) {
-        case VectorUnits::kAvx512Wide:
-        case VectorUnits::kAvx512: eight_with_avx512<kOrder>(x, value); return;
-        case VectorUnits::kAvx2: eight_with_avx2<kOrder>(x, value); return;
-        case VectorUnits::kSse2: break;
+struct SeriesEight {
+    template <InstructionSet>
+    static void run(const float (&x)[kBesselLanes], float (&value)[kBesselLanes]) {
+        eight<kOrder>(x, value);
     }
-    eight_with_sse2<kOrder>(x, value);
-}
+};
 
 }  // namespace
 
 void fast_BESS_eight(const float (&x)[kBesselLanes], float (&value)[kBesselLanes], const int& order,
-                     VectorUnits units) {
+                     InstructionSet set) {
     if (order != 0 && order != 1) {
         BESS(x[0], value[0], order);  // BESS's own error stop
         return;
@@ -96,9 +79,9 @@ void fast_BESS_eight(const float (&x)[kBesselLanes], float (&value)[kBesselLanes
         any_alone |= alone[k];
     }
     if (order == 0) {
-        series_eight<0>(series_x, value, units);
+        run_kernel<SeriesEight<0>>(set, series_x, value);
     } else {
-        series_eight<1>(series_x, value, units);
+        run_kernel<SeriesEight<1>>(set, series_x, value);
     }
     if (!any_alone) return;
     for (int k = 0; k < kBesselLanes; ++k) {

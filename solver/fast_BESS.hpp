@@ -1,12 +1,12 @@
 #pragma once
 
-#include "solve_layer_system.hpp"  // VectorUnits
+#include "kernels/instruction_set.hpp"
 
 // BESS at eight arguments at once, value for value: where BESS sums its power series (x up
 // to 30), the eight series run side by side in vector registers, each lane with exactly
 // BESS's operations in BESS's order, and stop where BESS would stop; any other argument is
-// passed to BESS itself. Same contract as BESS otherwise. units: units this processor has.
+// passed to BESS itself. Same contract as BESS otherwise. set: an instruction set this processor has.
 inline constexpr int kBesselLanes = 8;
 
 void fast_BESS_eight(const float (&x)[kBesselLanes], float (&value)[kBesselLanes], const int& order,
-                     VectorUnits units = preferred_vector_units());
+                     InstructionSet set = preferred_instruction_set());

@@ -28,12 +28,12 @@ void expect_same(float got, float want, float x, int order) {
 
 }  // namespace
 
-class FastBESS : public testing::TestWithParam<VectorUnits> {};
+class FastBESS : public testing::TestWithParam<InstructionSet> {};
 
 // Eight arguments at a time, each with a series of its own length (or none: beyond 30, NaN,
 // infinite), must give what BESS gives for each alone.
 TEST_P(FastBESS, EightAtOnceAsEachAlone) {
-    if (!has_vector_units(GetParam())) GTEST_SKIP() << "this processor lacks these units";
+    if (!has_instruction_set(GetParam())) GTEST_SKIP() << "this processor lacks this instruction set";
     std::mt19937 gen(1216);
     std::uniform_real_distribution<float> small(0.0f, 1.0f);
     std::uniform_real_distribution<float> wide(0.0f, 31.0f);
@@ -64,5 +64,5 @@ TEST_P(FastBESS, EightAtOnceAsEachAlone) {
     EXPECT_EQ(compared, 20000 * 2 * kBesselLanes);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKindOfUnits, FastBESS,
-                         testing::Values(VectorUnits::kSse2, VectorUnits::kAvx2, VectorUnits::kAvx512));
+INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, FastBESS,
+                         testing::Values(InstructionSet::kSse2, InstructionSet::kAvx2, InstructionSet::kAvx512));

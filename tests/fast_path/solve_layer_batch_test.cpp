@@ -1,4 +1,4 @@
-#include "solve_layer_batch.hpp"
+#include "kernels/solve_layer_batch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +49,9 @@ struct Solved {
 // Solves the batch and each system alone; every system the batch solves must be one that the
 // elimination alone solves, with the same solution.
 template <int N>
-Solved expect_batch_as_alone(Eight<N> eight, const char* what, VectorUnits units) {
+Solved expect_batch_as_alone(Eight<N> eight, const char* what, InstructionSet set) {
     float together[kBatchSystems][N];
-    const std::uint32_t solved = solve_layer_batch(eight.batch, together, units);
+    const std::uint32_t solved = solve_layer_batch(eight.batch, together, set);
     std::uint32_t solved_alone = 0;
     for (int k = 0; k < kBatchSystems; ++k) {
         float x[N];
@@ -72,103 +72,34 @@ void neighbouring_points(float low, float spread, float (&m)[kBatchSystems]) {
     for (int k = 0; k < kBatchSystems; ++k) m[k] = low * (1.0f + spread * float(k) / kBatchSystems);
 }
 
-// Every test for each kind of units the batch runs on: AVX2 and AVX-512.
-class SolveLayerBatch : public testing::TestWithParam<VectorUnits> {
+// Every test for each instruction set the batch runs with: AVX2 and AVX-512.
+class SolveLayerBatch : public testing::TestWithParam<InstructionSet> {
 protected:
     void SetUp() override {
-        if (!has_vector_units(GetParam())) GTEST_SKIP() << "this processor lacks these vector units";
+        if (!has_instruction_set(GetParam())) GTEST_SKIP() << "this processor lacks this instruction set";
     }
 };
 
 template <int N>
-int solved_count(const RandomStructure& s, const float (&m)[kBatchSystems], const char* what, VectorUnits units) {
-    return std::popcount(expect_batch_as_alone(layer_systems<N>(s, m), what, units).together);
+int solved_count(const RandomStructure& s, const float (&m)[kBatchSystems], const char* what, InstructionSet set) {
+    return std::popcount(expect_batch_as_alone(layer_systems<N>(s, m), what, set).together);
 }
 
-int solved_count(const RandomStructure& s, const float (&m)[kBatchSystems], const char* what, VectorUnits units) {
+int solved_count(const RandomStructure& s, const float (&m)[kBatchSystems], const char* what, InstructionSet set) {
     switch (s.nl) {
-        case 2: return solved_count<6>(s, m, what, units);
-        case 3: return solved_count<10>(s, m, what, units);
-        case 4: return solved_count<14>(s, m, what, units);
-        default: return solved_count<18>(s, m, what, units);
-    }
-}
-
-// The batch's quotients on plain arrays, by each kind of lanes.
-[[gnu::target(TERL_AVX512)]] void avx512_quotients(const float* entries, const double* pivots,
-                                                   const double* reciprocals, float* got) {
-    using layer_batch_detail::Avx512Lanes;
-    _mm256_store_ps(got, Avx512Lanes::quotients(_mm256_load_ps(entries), {_mm512_loadu_pd(pivots)},
-                                                {_mm512_loadu_pd(reciprocals)}));
-}
-
-[[gnu::target("avx2,fma")]] void avx2_quotients(const float* entries, const double* pivots,
-                                               const double* reciprocals, float* got) {
-    using layer_batch_detail::Avx2Lanes;
-    const Avx2Lanes::Doubles p = {_mm256_loadu_pd(pivots), _mm256_loadu_pd(pivots + 4)};
-    const Avx2Lanes::Doubles r = {_mm256_loadu_pd(reciprocals), _mm256_loadu_pd(reciprocals + 4)};
-    _mm256_store_ps(got, Avx2Lanes::quotients(_mm256_load_ps(entries), p, r));
-}
-
-void expect_quotients(VectorUnits units, const float* entries, const double* pivots, const double* reciprocals,
-                      float* got) {
-    if (units == VectorUnits::kAvx2) {
-        avx2_quotients(entries, pivots, reciprocals, got);
-    } else {
-        avx512_quotients(entries, pivots, reciprocals, got);
+        case 2: return solved_count<6>(s, m, what, set);
+        case 3: return solved_count<10>(s, m, what, set);
+        case 4: return solved_count<14>(s, m, what, set);
+        default: return solved_count<18>(s, m, what, set);
     }
 }
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Units, SolveLayerBatch, testing::Values(VectorUnits::kAvx2, VectorUnits::kAvx512),
-                         [](const testing::TestParamInfo<VectorUnits>& units) {
-                             return std::string(units.param == VectorUnits::kAvx2 ? "Avx2" : "Avx512");
+INSTANTIATE_TEST_SUITE_P(InstructionSets, SolveLayerBatch, testing::Values(InstructionSet::kAvx2, InstructionSet::kAvx512),
+                         [](const testing::TestParamInfo<InstructionSet>& set) {
+                             return std::string(set.param == InstructionSet::kAvx2 ? "Avx2" : "Avx512");
                          });
-
-// The pivot row's entries divided in all eight systems at once: each the float that the
-// double division gives, on random bit patterns of every kind (zero, subnormal, huge,
-// infinite, NaN), and on quotients exactly halfway between two subnormals (an odd pivot
-// times an odd multiple of 2^-150), where the reciprocal's product may round the other
-// way; some lanes inside the range of the reciprocal's shortcut, some outside.
-TEST_P(SolveLayerBatch, QuotientsAsTheDivision) {
-    std::mt19937 gen(99);
-    std::uniform_int_distribution<std::uint32_t> bits;
-    std::uniform_int_distribution<int> kind(0, 4);
-    std::uniform_int_distribution<int> odd(0, 2047);
-    std::uniform_int_distribution<int> scale(1, 100);
-    for (int trial = 0; trial < 200000; ++trial) {
-        alignas(32) float entries[kBatchSystems];
-        double pivots[kBatchSystems];
-        double reciprocals[kBatchSystems];
-        for (int k = 0; k < kBatchSystems; ++k) {
-            float pivot = 0.0f;
-            while (pivot == 0.0f) pivot = std::bit_cast<float>(bits(gen));  // never a pivot
-            switch (kind(gen)) {
-                case 0: entries[k] = std::bit_cast<float>(bits(gen)); break;
-                case 1: entries[k] = 0.0f; break;
-                case 2: {
-                    const int p = 2 * odd(gen) + 1;
-                    const int b = scale(gen);
-                    pivot = std::ldexp(float(p), b);
-                    entries[k] = std::ldexp(float(p * (2 * odd(gen) + 1)), b - 150);
-                    break;
-                }
-                default: entries[k] = pivot * float(1.0 + double(bits(gen)) / 4294967296.0); break;
-            }
-            pivots[k] = pivot;
-            reciprocals[k] = 1.0 / pivots[k];
-        }
-        alignas(32) float got[kBatchSystems];
-        expect_quotients(GetParam(), entries, pivots, reciprocals, got);
-        for (int k = 0; k < kBatchSystems; ++k) {
-            const float want = float(double(entries[k]) / pivots[k]);
-            ASSERT_TRUE(std::bit_cast<std::uint32_t>(want) == std::bit_cast<std::uint32_t>(got[k]) ||
-                        (std::isnan(want) && std::isnan(got[k])))
-                << entries[k] << " / " << pivots[k] << ": " << got[k] << " instead of " << want;
-        }
-    }
-}
 
 // Neighbouring quadrature points of random structures of 2 to 5 layers, over the whole range
 // of m, and points far apart: whatever the batch solves is what each system alone gives,

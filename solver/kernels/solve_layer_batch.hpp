@@ -19,6 +19,10 @@
 #include <climits>
 #include <cstdint>
 
+#include "dispatch.hpp"
+#include "instruction_set.hpp"
+#include "quotient.hpp"
+#include "row_order.hpp"
 #include "solve_layer_system.hpp"
 
 inline constexpr int kBatchSystems = 8;
@@ -33,12 +37,13 @@ struct LayerSystemBatch {
 namespace layer_batch_detail {
 
 #pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
+#pragma GCC diagnostic ignored "-Wpsabi"  // see dispatch.hpp
 
-using layer_system_detail::kShortcutHighest;
-using layer_system_detail::kShortcutLowest;
+// The eight doubles of an entry as one vector, for the operations written once for every
+// width (quotient.hpp).
+using EightDoubles [[gnu::vector_size(8 * sizeof(double))]] = double;
 
-// Fewer systems than this going the same way are solved sooner two at a time.
+// Fewer systems than this going the same way are solved faster two at a time.
 inline constexpr int kFewest = 3;
 
 // The operations of the batch on eight systems at once, with AVX-512: the eight doubles of
@@ -50,43 +55,28 @@ struct Avx512Lanes {
         __m512d v;
     };
 
-    [[gnu::target(TERL_AVX512)]] static Doubles to_doubles(__m256 v) {
+    [[gnu::target(TERL_TARGET_AVX512)]] static Doubles to_doubles(__m256 v) {
         return {layer_system_detail::Avx512WideColumns::to_doubles(v)};
     }
-    [[gnu::target(TERL_AVX512)]] static __m256 to_floats(Doubles v) {
+    [[gnu::target(TERL_TARGET_AVX512)]] static __m256 to_floats(Doubles v) {
         return layer_system_detail::Avx512WideColumns::to_floats(v.v);
     }
     // float(x - m t) in every lane, x given as floats.
-    [[gnu::target(TERL_AVX512)]] static __m256 subtract_multiple(__m256 x, Doubles m, Doubles t) {
+    [[gnu::target(TERL_TARGET_AVX512)]] static __m256 subtract_multiple(__m256 x, Doubles m, Doubles t) {
         return to_floats({_mm512_fnmadd_pd(m.v, t.v, to_doubles(x).v)});
     }
-    [[gnu::target(TERL_AVX512)]] static Doubles reciprocals(Doubles v) {
-        return {_mm512_div_pd(_mm512_set1_pd(1.0), v.v)};
-    }
-    // float(double(entry) / pivot) in every lane: through the reciprocal where that rounds
-    // the same in every lane (see quotient_as_float; a zero entry gives the same zero either
-    // way), otherwise the division itself.
-    [[gnu::target(TERL_AVX512)]] static __m256 quotients(__m256 entries, Doubles pivots, Doubles reciprocals) {
-        const __m512d wide = to_doubles(entries).v;
-        const __m512d product = _mm512_mul_pd(wide, reciprocals.v);
-        const __m512d size = _mm512_abs_pd(product);
-        const __mmask8 inside = _mm512_cmp_pd_mask(size, _mm512_set1_pd(kShortcutLowest), _CMP_GE_OQ) &
-                                _mm512_cmp_pd_mask(size, _mm512_set1_pd(kShortcutHighest), _CMP_LE_OQ);
-        const __mmask8 zero = _mm512_cmp_pd_mask(size, _mm512_setzero_pd(), _CMP_EQ_OQ);
-        if ((inside | zero) == 0xff) return to_floats({product});
-        return to_floats({_mm512_div_pd(wide, pivots.v)});
-    }
+    [[gnu::target(TERL_TARGET_AVX512)]] static void join(const Doubles& v, EightDoubles& joined) { joined = v.v; }
 
     template <int kPredicate>
-    [[gnu::target(TERL_AVX512)]] static unsigned compare(__m256 a, __m256 b) {
+    [[gnu::target(TERL_TARGET_AVX512)]] static unsigned compare(__m256 a, __m256 b) {
         return _mm256_cmp_ps_mask(a, b, kPredicate);
     }
     // Where magnitude equals top, keys become the smaller of themselves and key.
-    [[gnu::target(TERL_AVX512)]] static __m256i lower_keys(__m256i keys, __m256 magnitude, __m256 top, int key) {
+    [[gnu::target(TERL_TARGET_AVX512)]] static __m256i lower_keys(__m256i keys, __m256 magnitude, __m256 top, int key) {
         const __mmask8 hit = _mm256_cmp_ps_mask(magnitude, top, _CMP_EQ_OQ);
         return _mm256_mask_min_epi32(keys, hit, keys, _mm256_set1_epi32(key));
     }
-    [[gnu::target(TERL_AVX512)]] static unsigned keys_equal(__m256i keys, int key) {
+    [[gnu::target(TERL_TARGET_AVX512)]] static unsigned keys_equal(__m256i keys, int key) {
         return _mm256_cmpeq_epi32_mask(keys, _mm256_set1_epi32(key));
     }
 };
@@ -99,61 +89,47 @@ struct Avx2Lanes {
         __m256d high;
     };
 
-    [[gnu::target("avx2,fma")]] static Doubles to_doubles(__m256 v) {
+    [[gnu::target(TERL_TARGET_AVX2)]] static Doubles to_doubles(__m256 v) {
         return {_mm256_cvtps_pd(_mm256_castps256_ps128(v)), _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1))};
     }
-    [[gnu::target("avx2,fma")]] static __m256 to_floats(Doubles v) {
+    [[gnu::target(TERL_TARGET_AVX2)]] static __m256 to_floats(Doubles v) {
         return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(v.low)), _mm256_cvtpd_ps(v.high), 1);
     }
-    [[gnu::target("avx2,fma")]] static __m256 subtract_multiple(__m256 x, Doubles m, Doubles t) {
+    [[gnu::target(TERL_TARGET_AVX2)]] static __m256 subtract_multiple(__m256 x, Doubles m, Doubles t) {
         const Doubles wide = to_doubles(x);
         return to_floats({_mm256_fnmadd_pd(m.low, t.low, wide.low), _mm256_fnmadd_pd(m.high, t.high, wide.high)});
     }
-    [[gnu::target("avx2,fma")]] static Doubles reciprocals(Doubles v) {
-        const __m256d one = _mm256_set1_pd(1.0);
-        return {_mm256_div_pd(one, v.low), _mm256_div_pd(one, v.high)};
-    }
-    [[gnu::target("avx2,fma")]] static unsigned shortcut_lanes(__m256d product) {
-        const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), product);
-        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(size, _mm256_set1_pd(kShortcutLowest), _CMP_GE_OQ),
-                                             _mm256_cmp_pd(size, _mm256_set1_pd(kShortcutHighest), _CMP_LE_OQ));
-        return static_cast<unsigned>(
-            _mm256_movemask_pd(_mm256_or_pd(inside, _mm256_cmp_pd(size, _mm256_setzero_pd(), _CMP_EQ_OQ))));
-    }
-    [[gnu::target("avx2,fma")]] static __m256 quotients(__m256 entries, Doubles pivots, Doubles reciprocals) {
-        const Doubles wide = to_doubles(entries);
-        const Doubles product = {_mm256_mul_pd(wide.low, reciprocals.low), _mm256_mul_pd(wide.high, reciprocals.high)};
-        if ((shortcut_lanes(product.low) | shortcut_lanes(product.high) << 4) == 0xff) return to_floats(product);
-        return to_floats({_mm256_div_pd(wide.low, pivots.low), _mm256_div_pd(wide.high, pivots.high)});
+    [[gnu::target(TERL_TARGET_AVX2)]] static void join(const Doubles& v, EightDoubles& joined) {
+        joined = __builtin_shufflevector(v.low, v.high, 0, 1, 2, 3, 4, 5, 6, 7);
     }
 
     template <int kPredicate>
-    [[gnu::target("avx2,fma")]] static unsigned compare(__m256 a, __m256 b) {
+    [[gnu::target(TERL_TARGET_AVX2)]] static unsigned compare(__m256 a, __m256 b) {
         return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(a, b, kPredicate)));
     }
-    [[gnu::target("avx2,fma")]] static __m256i lower_keys(__m256i keys, __m256 magnitude, __m256 top, int key) {
+    [[gnu::target(TERL_TARGET_AVX2)]] static __m256i lower_keys(__m256i keys, __m256 magnitude, __m256 top, int key) {
         const __m256i hit = _mm256_castps_si256(_mm256_cmp_ps(magnitude, top, _CMP_EQ_OQ));
         return _mm256_blendv_epi8(keys, _mm256_min_epi32(keys, _mm256_set1_epi32(key)), hit);
     }
-    [[gnu::target("avx2,fma")]] static unsigned keys_equal(__m256i keys, int key) {
+    [[gnu::target(TERL_TARGET_AVX2)]] static unsigned keys_equal(__m256i keys, int key) {
         return static_cast<unsigned>(
             _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(keys, _mm256_set1_epi32(key)))));
     }
 };
 
 // Magnitudes, the same with either kind of lanes.
-[[gnu::target("avx2,fma")]] inline __m256 magnitudes(__m256 v) {
+[[gnu::target(TERL_TARGET_AVX2)]] inline __m256 magnitudes(__m256 v) {
     return _mm256_and_ps(v, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
 }
 
 // The systems holding a finite value, as bits.
 template <typename Lanes>
-[[gnu::target("avx2,fma")]] inline unsigned finite_lanes(__m256 v) {
+[[gnu::target(TERL_TARGET_AVX2)]] inline unsigned finite_lanes(__m256 v) {
     return Lanes::template compare<_CMP_LT_OQ>(magnitudes(v), _mm256_set1_ps(__builtin_inff()));
 }
 
 template <int N, typename Lanes>
-[[gnu::target("avx2,fma")]] inline unsigned solve_batch(LayerSystemBatch<N>& s,
+[[gnu::target(TERL_TARGET_AVX2)]] inline unsigned solve_batch(LayerSystemBatch<N>& s,
                                                        float (&solution)[kBatchSystems][N]) {
     static_assert(N < 32, "rows and columns are kept as bits of one word");
     using Doubles = typename Lanes::Doubles;
@@ -161,9 +137,7 @@ template <int N, typename Lanes>
     const __m256 zero = _mm256_setzero_ps();
     const auto entry = [&s](int c, int r) { return s.entries[c][r]; };
 
-    int row_at[N];       // row in memory at each of MATIN's row positions
-    int position_of[N];  // and the other way round
-    for (int r = 0; r < N; ++r) row_at[r] = position_of[r] = r;
+    RowOrder<N> order;
     std::uint32_t active_rows = kAll;
     std::uint32_t active_columns = kAll;
     unsigned in = 0xff;  // the systems still in the batch
@@ -190,7 +164,7 @@ template <int N, typename Lanes>
         // Where MATIN finds it in each system: the first row position holding it, the first
         // column within that row, as position * 32 + column. Where the systems part ways,
         // the batch goes on with the most of them (the first one's way on a tie), and the
-        // others leave; with fewer than kFewest left, two at a time is sooner, and the whole
+        // others leave; with fewer than kFewest left, two at a time is faster, and the whole
         // batch gives up.
         __m256i first = _mm256_set1_epi32(INT_MAX);
         for (std::uint32_t columns = active_columns; columns != 0; columns &= columns - 1) {
@@ -198,7 +172,7 @@ template <int N, typename Lanes>
             if ((Lanes::template compare<_CMP_EQ_OQ>(best[c], top) & in) == 0) continue;
             for (std::uint32_t rows = active_rows; rows != 0; rows &= rows - 1) {
                 const int r = std::countr_zero(rows);
-                first = Lanes::lower_keys(first, magnitudes(_mm256_load_ps(entry(c, r))), top, position_of[r] * 32 + c);
+                first = Lanes::lower_keys(first, magnitudes(_mm256_load_ps(entry(c, r))), top, order.position_of[r] * 32 + c);
             }
         }
         alignas(32) int keys[kBatchSystems];
@@ -235,16 +209,12 @@ template <int N, typename Lanes>
 
         // Interchange rows p and q; the pivot row leaves the active rows, its column the
         // active columns.
-        const int pivot_row = row_at[p];
-        const int other_row = row_at[q];
-        row_at[p] = other_row;
-        row_at[q] = pivot_row;
-        position_of[other_row] = p;
-        position_of[pivot_row] = q;
+        const int pivot_row = order.interchange(p, q);
         active_rows &= ~(std::uint32_t{1} << pivot_row);
         active_columns &= ~(std::uint32_t{1} << q);
-        const Doubles pivots = t[pivot_row];
-        const Doubles reciprocals = Lanes::reciprocals(pivots);
+        EightDoubles pivots;
+        Lanes::join(t[pivot_row], pivots);
+        const EightDoubles reciprocals = 1.0 / pivots;
 
         // Every column where any system's pivot-row entry is not zero, right-hand sides last:
         // normalise that entry, subtract its multiple of the pivot column, and find the
@@ -255,7 +225,8 @@ template <int N, typename Lanes>
             float* const on_pivot_row = entry(c, pivot_row);
             const __m256 e = _mm256_load_ps(on_pivot_row);
             if ((Lanes::template compare<_CMP_NEQ_UQ>(e, zero) & in) == 0) continue;
-            const __m256 normalised = Lanes::quotients(e, pivots, reciprocals);
+            __m256 normalised;
+            quotients(e, pivots, reciprocals, normalised);
             in &= finite_lanes<Lanes>(normalised);
             if (in == 0) return 0;
             // Every row, as MATIN does it (a zero multiplier leaves an entry as it is): no
@@ -276,23 +247,26 @@ template <int N, typename Lanes>
         }
     }
     for (int k = 0; k < kBatchSystems; ++k) {
-        for (int r = 0; r < N; ++r) solution[k][r] = s.entries[N][row_at[r]][k];
+        for (int r = 0; r < N; ++r) solution[k][r] = s.entries[N][order.row_at[r]][k];
     }
     return in;
 }
 
-// The batch compiled for each kind of lanes: everything it calls is inlined (flatten).
+// The kernel: AVX-512 (on either number of rows) and AVX2 each with their lanes; with SSE2
+// alone no system is solved.
 template <int N>
-[[gnu::target(TERL_AVX512), gnu::flatten]] unsigned solve_batch_with_avx512(LayerSystemBatch<N>& s,
-                                                                            float (&solution)[kBatchSystems][N]) {
-    return solve_batch<N, Avx512Lanes>(s, solution);
-}
-
-template <int N>
-[[gnu::target("avx2,fma"), gnu::flatten]] unsigned solve_batch_with_avx2(LayerSystemBatch<N>& s,
-                                                                        float (&solution)[kBatchSystems][N]) {
-    return solve_batch<N, Avx2Lanes>(s, solution);
-}
+struct SolveBatch {
+    template <InstructionSet kSet>
+    static unsigned run(LayerSystemBatch<N>& s, float (&solution)[kBatchSystems][N]) {
+        if constexpr (kSet == InstructionSet::kSse2) {
+            return 0;
+        } else if constexpr (kSet == InstructionSet::kAvx2) {
+            return solve_batch<N, Avx2Lanes>(s, solution);
+        } else {
+            return solve_batch<N, Avx512Lanes>(s, solution);
+        }
+    }
+};
 
 #pragma GCC diagnostic pop
 
@@ -300,17 +274,10 @@ template <int N>
 
 // s: eight systems, used up. Returns the systems solved, as bits (bit k for system k);
 // solution[k] holds the solution of each. The others left the batch and must be solved on
-// their own. units: AVX-512 (either kind) or AVX2, units this processor has; with SSE2 alone
-// no system is solved.
+// their own. set: an instruction set this processor has; with SSE2 alone no system is
+// solved.
 template <int N>
 std::uint32_t solve_layer_batch(LayerSystemBatch<N>& s, float (&solution)[kBatchSystems][N],
-                                VectorUnits units = preferred_vector_units()) {
-    using namespace layer_batch_detail;
-    switch (units) {
-        case VectorUnits::kAvx512Wide:
-        case VectorUnits::kAvx512: return solve_batch_with_avx512(s, solution);
-        case VectorUnits::kAvx2: return solve_batch_with_avx2(s, solution);
-        case VectorUnits::kSse2: break;
-    }
-    return 0;
+                                InstructionSet set = preferred_instruction_set()) {
+    return run_kernel<layer_batch_detail::SolveBatch<N>>(set, s, solution);
 }

@@ -1,0 +1,63 @@
+#pragma once
+// The pivot row's division, shared by the one-system and the batch elimination.
+//
+// float(double(entry) / pivot) for float entries and float pivots, as a product with
+// reciprocal = 1 / pivot (in double) wherever that gives the same float: a division takes
+// several times as long. The quotient of two floats lies at least 2^-49 of its size from any
+// point halfway between two floats (it is never exactly halfway), while the product is
+// within 2^-52 of the quotient; both therefore round to the same float wherever the float's
+// spacing is relative, from 2^-125 up to 2^127. A zero entry gives the same zero either way.
+// Outside that, and for NaN, the division itself.
+//
+// Floats and Doubles are float and double, or vectors of them of one width (GCC/Clang
+// vector extensions); the shortcut is taken only when it holds in every lane. Vectors are
+// passed by reference: these functions are not compiled for any instruction set of their
+// own, and a wide vector passed by value would need one.
+
+#include <type_traits>
+
+namespace quotient_detail {
+
+inline constexpr double kShortcutLowest = 0x1p-125;
+inline constexpr double kShortcutHighest = 0x1p127;
+
+// Whether the mask (a scalar truth value, or a vector comparison's result) holds in every
+// lane.
+template <typename Mask>
+bool every_lane(const Mask& mask) {
+    if constexpr (std::is_arithmetic_v<Mask>) {
+        return mask != 0;
+    } else {
+        bool all = true;
+        for (int k = 0; k < int(sizeof mask / sizeof mask[0]); ++k) all &= mask[k] != 0;
+        return all;
+    }
+}
+
+}  // namespace quotient_detail
+
+template <typename Floats, typename Doubles>
+inline void quotients(const Floats& entries, const Doubles& pivots, const Doubles& reciprocals, Floats& result) {
+    using namespace quotient_detail;
+    Doubles wide;
+    if constexpr (std::is_arithmetic_v<Floats>) {
+        wide = entries;
+    } else {
+        wide = __builtin_convertvector(entries, Doubles);
+    }
+    const Doubles product = wide * reciprocals;
+    const Doubles size = product < 0.0 ? -product : product;  // NaN stays NaN
+    Doubles exact = product;
+    if (!every_lane(((size >= kShortcutLowest) & (size <= kShortcutHighest)) | (size == 0.0))) {
+        // Kept a double division: rounded to float it equals a float division, which a
+        // compiler may use instead, but that one is slow on a subnormal.
+        Doubles divisors = pivots;
+        asm("" : "+m"(divisors));
+        exact = wide / divisors;
+    }
+    if constexpr (std::is_arithmetic_v<Floats>) {
+        result = Floats(exact);
+    } else {
+        result = __builtin_convertvector(exact, Floats);
+    }
+}
