@@ -153,6 +153,7 @@ void draw_plan_picture(const std::string& file, const PlotProblem& problem, cons
     plwidth(1.0);
     text_size(0.9);
     plbox("bcnst", 0.0, 0, "bcnstv", 0.0, 0);
+    frame(grid.x0, grid.x1, grid.y0, grid.y1);
     plmtex("b", 3.0, 0.5, 0.5, "x (mm)");
     plmtex("l", 4.5, 0.5, 0.5, "y (mm)");
 
@@ -165,6 +166,7 @@ void draw_plan_picture(const std::string& file, const PlotProblem& problem, cons
              plfill, true, nullptr, nullptr);
     plcol0(kInk);
     plbox("bc", 0.0, 0, "bcmstv", 0.0, 0);
+    frame(0.0, 1.0, lo, hi);
     plmtex("r", 5.5, 0.5, 0.5, (response.name + " (" + response.unit + ")").c_str());
     end_plot();
     picture.commit();

@@ -60,3 +60,17 @@ double tick_step(double range, int ticks) {
         if (m * decade >= raw) return m * decade;
     return 10.0 * decade;
 }
+
+void frame(double x0, double x1, double y0, double y1) {
+    // A hair inside the window: an edge exactly on the clipping boundary is sometimes cut away
+    // by rounding to device units.
+    const double dx = 2e-4 * (x1 - x0);
+    const double dy = 2e-4 * (y1 - y0);
+    x0 += dx;
+    x1 -= dx;
+    y0 += dy;
+    y1 -= dy;
+    const PLFLT x[5] = {x0, x1, x1, x0, x0};
+    const PLFLT y[5] = {y0, y0, y1, y1, y0};
+    plline(5, x, y);
+}

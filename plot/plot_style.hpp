@@ -33,5 +33,9 @@ double text_height_in_y();
 // `ticks` intervals.
 double tick_step(double range, int ticks);
 
+// The window's frame as one closed line in the current colour (the box's edges drawn again,
+// whole, so that a reader of the picture finds each panel as one rectangle).
+void frame(double x0, double x1, double y0, double y1);
+
 // A number as a label shows it: up to `digits` significant digits, no trailing zeros.
 std::string label_number(double value, int digits = 4);

@@ -16,7 +16,7 @@ constexpr double kCellWidth = 330;    // one panel with its tick labels
 constexpr double kCellHeight = 420;   // one panel with its title and axis label
 constexpr double kTitleHeight = 70;
 constexpr double kLegendHeight = 80;
-constexpr double kLabelWidth = 190;   // the layer labels right of each row
+constexpr double kLabelWidth = 220;   // the layer labels right of each row
 constexpr double kLeftMargin = 40;
 
 struct Page {
@@ -75,9 +75,7 @@ void draw_panel(const Response& response, const std::vector<ProfileCurve>& curve
     plcol0(kInk);
     text_size(0.9);
     plbox("bcnst", tick_step(hi - lo, 5), 0, "bcnstv", tick_step(bottom, 5), 0);
-    const double fx[5] = {lo, hi, hi, lo, lo};
-    const double fy[5] = {0.0, 0.0, bottom, bottom, 0.0};
-    plline(5, fx, fy);
+    frame(lo, hi, bottom, 0.0);
     text_size(1.15);
     plmtex("t", 1.0, 0.5, 0.5, response.name.c_str());
     text_size(0.95);
@@ -190,7 +188,7 @@ void draw_profile_picture(const std::string& file, const PlotProblem& problem,
     page.viewport(0, page.width, 0, kTitleHeight);
     plwind(0.0, 1.0, 0.0, 1.0);
     plcol0(kInk);
-    text_size(1.3);
+    text_size(1.15);
     plptex(0.5, 0.45, 1.0, 0.0, 0.5, problem.title.c_str());
 
     for (std::size_t k = 0; k < responses.size(); ++k) {

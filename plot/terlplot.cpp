@@ -21,7 +21,6 @@ namespace {
 
 constexpr const char* kVersion = "terlplot 1.0 (accurate engine, PLplot)";
 constexpr std::size_t kProfileDepths = 240;  // per offset, before the extra ones at interfaces
-constexpr std::size_t kPlanCells = 121;      // grid points along the plan's longer side
 
 struct PlotOptions {
     std::string deck = "TERLOMA.in";
@@ -31,6 +30,7 @@ struct PlotOptions {
     double depth = std::nan("");
     std::string component = "zz";
     int layer = 0;  // 0: the layer above when the depth is on an interface
+    std::size_t grid = 121;  // plan grid points along the window's longer side
     double tolerance = 1e-6;
     unsigned threads = 0;
 };
@@ -55,6 +55,9 @@ PlotOptions parse_options(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--layer", o.layer,
                    "Layer (1 = top) of the plan when its depth is on an interface; default the layer above");
+    app.add_option("--grid", o.grid, "Plan grid points along the window's longer side")
+        ->check(CLI::Range(11, 1001))
+        ->capture_default_str();
     app.add_option("--tolerance", o.tolerance, "Requested accuracy of the engine, relative to each component's scale")
         ->check(CLI::Range(1e-10, 1e-2))
         ->capture_default_str();
@@ -112,7 +115,7 @@ void draw_plan(terl::Engine& engine, const PlotProblem& problem, const PlotOptio
         }
         layer = o.layer;
     }
-    const PlanGrid grid = plan_grid(problem.loads, o.depth, kPlanCells);
+    const PlanGrid grid = plan_grid(problem.loads, o.depth, o.grid);
     std::vector<double> values;
     {
         ProgressBar bar;
