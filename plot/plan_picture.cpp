@@ -101,7 +101,7 @@ void draw_plan_picture(const std::string& file, const PlotProblem& problem, cons
     const double plane_width = aspect > 1.0 ? 900.0 / aspect : 900.0;
     const double plane_height = plane_width * aspect;
     const double width = std::max(plane_width + 330.0, 1150.0);  // room for the title
-    const double height = std::max(plane_height, 400.0) + 190.0;
+    const double height = std::max(plane_height, 400.0) + 215.0;
 
     PictureFile picture(file);
     begin_plot(picture, int(width), int(height));
@@ -119,16 +119,19 @@ void draw_plan_picture(const std::string& file, const PlotProblem& problem, cons
         plvpor(left / width, right / width, 1 - bottom / height, 1 - top / height);
     };
 
-    vp(0, width, 0, 70);
+    vp(0, width, 0, 105);
     plwind(0.0, 1.0, 0.0, 1.0);
     plcol0(kInk);
     text_size(1.1);
-    plptex(0.5, 0.62, 1.0, 0.0, 0.5, problem.title.c_str());
+    plptex(0.5, 0.78, 1.0, 0.0, 0.5, problem.title.c_str());
+    text_size(0.9);
+    plptex(0.5, 0.52, 1.0, 0.0, 0.5, problem.source.c_str());
+    text_size(1.1);
     const std::string what = response.name + " (" + response.unit + ") at depth " + label_number(z, 6) +
                              " mm, layer " + std::to_string(layer);
-    plptex(0.5, 0.15, 1.0, 0.0, 0.5, what.c_str());
+    plptex(0.5, 0.22, 1.0, 0.0, 0.5, what.c_str());
 
-    vp(90, 90 + plane_width, 90, 90 + plane_height);
+    vp(90, 90 + plane_width, 115, 115 + plane_height);
     plwind(grid.x0, grid.x1, grid.y0, grid.y1);
     std::vector<PLFLT> column_data(values.begin(), values.end());
     std::vector<const PLFLT*> columns;
@@ -158,7 +161,7 @@ void draw_plan_picture(const std::string& file, const PlotProblem& problem, cons
     plmtex("l", 4.5, 0.5, 0.5, "y (mm)");
 
     // Colour bar: the same bands on a strip, values on its right.
-    vp(90 + plane_width + 60, 90 + plane_width + 95, 90, 90 + std::max(plane_height, 400.0));
+    vp(90 + plane_width + 60, 90 + plane_width + 95, 115, 115 + std::max(plane_height, 400.0));
     plwind(0.0, 1.0, lo, hi);
     const PLFLT strip[2][2] = {{lo, hi}, {lo, hi}};
     const PLFLT* strip_columns[2] = {strip[0], strip[1]};

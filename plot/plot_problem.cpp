@@ -98,7 +98,8 @@ PlotProblem read_deck_problem(const std::string& path, const WarningSink& warn) 
     const bool dual = wheel_count(WHEELS) == 2;
     if (dual) p.loads.push_back({deck_value(kWheelSpacing), 0.0, radius, pressure});
     for (int i = 1; i <= NP; ++i) p.points.push_back({deck_value(RLIST(i)), 0.0, deck_value(ZLIST(i))});
-    p.title = path + ": " + structure_text(p.layers) + "; " +
+    p.source = path;
+    p.title = structure_text(p.layers) + "; " +
               (dual ? "dual wheel 2 x " : "single wheel ") + terl::number_text(load) + " N at " +
               terl::number_text(pressure) + " MPa, radius " + rounded(radius, 1) + " mm" +
               (dual ? ", 310 mm apart" : "");
@@ -133,6 +134,7 @@ PlotProblem read_case_problem(const std::string& path) {
         frictionless += p.layers[i].interface == terl::Interface::frictionless;
     std::string structure = structure_text(p.layers);
     if (frictionless > 0) structure += ", " + std::to_string(frictionless) + " frictionless";
-    p.title = path + ": " + structure + "; " + load_text;
+    p.source = path;
+    p.title = structure + "; " + load_text;
     return p;
 }

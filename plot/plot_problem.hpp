@@ -14,6 +14,7 @@ struct PlotProblem {
     std::vector<terl::Point> points;  // the input's points (a deck's: x = R, y = 0, z = Z)
     bool classic = false;             // from a deck: the classic responses, not the tensors
     std::string title;                // names the structure and the load
+    std::string source;               // the input file, as given
 };
 
 // The deck at `path`, read and checked as terlfile reads it (stops with ErrorStopped, and

@@ -108,8 +108,8 @@ void draw_panel(const Response& response, const std::vector<ProfileCurve>& curve
 // The layers beside a row of panels, on the panels' depth scale: each interface continued as a
 // line, each layer's modulus and thickness written above its bottom face.
 void draw_layer_labels(const PlotProblem& problem, const std::vector<double>& interfaces,
-                       double bottom) {
-    plwind(0.0, 1.0, bottom, 0.0);
+                       double bottom, double top) {
+    plwind(0.0, 1.0, bottom, top);
     text_size(0.8);
     const double lift = 0.8 * text_height_in_y();
     for (std::size_t i = 0; i < problem.layers.size(); ++i) {
@@ -121,8 +121,8 @@ void draw_layer_labels(const PlotProblem& problem, const std::vector<double>& in
         plcol0(kInterface);
         if (last) {
             // The bottom layer has no bottom face: its label sits under its top face.
-            const double top = interfaces.empty() ? 0.0 : interfaces.back();
-            plptex(0.03, top + lift, 1.0, 0.0, 0.0, (text + ", semi-infinite").c_str());
+            const double face = interfaces.empty() ? 0.0 : interfaces.back();
+            plptex(0.03, face + lift, 1.0, 0.0, 0.0, (text + ", semi-infinite").c_str());
             continue;
         }
         const double z = interfaces[i];
@@ -189,7 +189,9 @@ void draw_profile_picture(const std::string& file, const PlotProblem& problem,
     plwind(0.0, 1.0, 0.0, 1.0);
     plcol0(kInk);
     text_size(1.15);
-    plptex(0.5, 0.45, 1.0, 0.0, 0.5, problem.title.c_str());
+    plptex(0.5, 0.6, 1.0, 0.0, 0.5, problem.title.c_str());
+    text_size(0.9);
+    plptex(0.5, 0.18, 1.0, 0.0, 0.5, problem.source.c_str());
 
     for (std::size_t k = 0; k < responses.size(); ++k) {
         const int row = int(k) / columns;
@@ -201,8 +203,12 @@ void draw_profile_picture(const std::string& file, const PlotProblem& problem,
         const bool row_end = column == columns - 1 || k + 1 == responses.size();
         if (row_end) {
             const double labels = kLeftMargin + (column + 1) * kCellWidth - 20;
-            page.viewport(labels, labels + kLabelWidth, top, top + kCellHeight - 110);
-            draw_layer_labels(problem, interfaces, bottom);
+            // Reaching above the panels' top, on their depth scale, so that a thin top layer's
+            // label is not cut.
+            const double height = kCellHeight - 110;
+            const double above = 30;
+            page.viewport(labels, labels + kLabelWidth, top - above, top + height);
+            draw_layer_labels(problem, interfaces, bottom, -bottom * above / height);
         }
     }
 

@@ -287,7 +287,7 @@ TEST(Terlplot, HelpVersionAndFormats) {
     EXPECT_EQ(run.console().rfind("terlplot ", 0), 0u);
     // PNG and PDF come out whole, with their formats' signatures.
     fs::copy_file(kSource + "/examples/single-wheel/TERLOMA.in", run.file("TERLOMA.in"));
-    ASSERT_EQ(run_plot(run, "--profile p.png --plan q.pdf --depth 150 --layer 2 --component strain_xx"), 0)
+    ASSERT_EQ(run_plot(run, "--profile p.png --plan q.pdf --depth 150 --layer 2 --component strain_xx --grid 31"), 0)
         << run.errors();
     EXPECT_EQ(file_text(run.file("p.png")).substr(1, 3), "PNG");
     EXPECT_EQ(file_text(run.file("q.pdf")).substr(0, 5), "%PDF-");
