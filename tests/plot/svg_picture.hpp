@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -35,10 +35,15 @@ struct SvgPicture {
     std::vector<SvgText> texts;
 };
 
+// The value of attribute `name` in an element's attribute text ("" when it has none).
 inline std::string attribute(const std::string& element, const std::string& name) {
-    const std::regex re("\\s" + name + "=\"([^\"]*)\"");
-    std::smatch m;
-    return std::regex_search(element, m, re) ? m[1].str() : "";
+    const std::string key = name + "=\"";
+    std::size_t from = element.find(key);
+    while (from != std::string::npos && from > 0 && !std::isspace(static_cast<unsigned char>(element[from - 1])))
+        from = element.find(key, from + 1);
+    if (from == std::string::npos) return "";
+    from += key.size();
+    return element.substr(from, element.find('"', from) - from);
 }
 
 inline void append_utf8(std::string& out, unsigned code) {
@@ -76,11 +81,28 @@ inline std::string text_content(const std::string& content) {
     return out;
 }
 
+// The elements <NAME ...> of the text: their attributes and, when not empty-tagged, their
+// content up to </NAME>.
+inline std::vector<std::pair<std::string, std::string>> elements(const std::string& svg, const std::string& name) {
+    std::vector<std::pair<std::string, std::string>> out;
+    const std::string open = "<" + name;
+    const std::string close = "</" + name + ">";
+    for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+        const std::size_t tag_end = svg.find('>', at);
+        std::string attributes = svg.substr(at + open.size(), tag_end - at - open.size());
+        std::string content;
+        if (!attributes.empty() && attributes.back() != '/') {
+            const std::size_t end = svg.find(close, tag_end);
+            content = svg.substr(tag_end + 1, end - tag_end - 1);
+        }
+        out.emplace_back(std::move(attributes), std::move(content));
+    }
+    return out;
+}
+
 inline SvgPicture read_svg(const std::string& svg) {
     SvgPicture picture;
-    const std::regex polyline("<polyline([^>]*)/>");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), polyline); it != std::sregex_iterator(); ++it) {
-        const std::string element = (*it)[1].str();
+    for (const auto& [element, unused] : elements(svg, "polyline")) {
         SvgLine line{attribute(element, "stroke"), {}};
         const std::string points = attribute(element, "points");
         const char* p = points.c_str();
@@ -95,22 +117,18 @@ inline SvgPicture read_svg(const std::string& svg) {
         }
         picture.lines.push_back(line);
     }
-    const std::regex text("<text([^>]*)>([\\s\\S]*?)</text>");
-    const std::regex matrix("matrix\\(([^)]*)\\)");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it) {
-        const std::string element = (*it)[1].str();
-        std::smatch m;
+    for (const auto& [element, content] : elements(svg, "text")) {
+        // transform="matrix(a b c d e f)": the text's anchor is (e, f).
         const std::string transform = attribute(element, "transform");
-        if (!std::regex_search(transform, m, matrix)) continue;
+        if (transform.rfind("matrix(", 0) != 0) continue;
         double v[6] = {};
-        const std::string numbers = m[1].str();
-        const char* p = numbers.c_str();
+        const char* p = transform.c_str() + 7;
         for (double& value : v) {
             char* end = nullptr;
             value = std::strtod(p, &end);
             p = end;
         }
-        picture.texts.push_back({text_content((*it)[2].str()), attribute(element, "fill"), {v[4], v[5]}});
+        picture.texts.push_back({text_content(content), attribute(element, "fill"), {v[4], v[5]}});
     }
     return picture;
 }

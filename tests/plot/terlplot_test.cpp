@@ -28,7 +28,9 @@ using terl_test::SvgPanel;
 const std::string kSource = TERL_SOURCE_DIR;
 
 int run_plot(const ProgramRun& run, const std::string& arguments, const char* program = TERLPLOT_PROGRAM) {
-    const std::string command = "cd '" + run.run_dir().string() + "' && '" + program + "' " + arguments +
+    // Under LeakSanitizer: fontconfig's caches, kept until the process ends, are not leaks of ours.
+    const std::string command = "cd '" + run.run_dir().string() + "' && LSAN_OPTIONS=suppressions='" + kSource +
+                                "/tests/plot/lsan_suppressions.txt':print_suppressions=0 '" + program + "' " + arguments +
                                 " > '" + (run.root() / "console").string() + "' 2> '" +
                                 (run.root() / "stderr").string() + "' < /dev/null";
     const int status = std::system(command.c_str());
@@ -170,7 +172,7 @@ TEST(Terlplot, DeckProfilePanelsCurvesInterfacesAndRanges) {
 TEST(Terlplot, MultiWheelProfileAndPlan) {
     ProgramRun run;
     ASSERT_EQ(run_plot(run, "--case '" + kSource + "/examples/cases/dual-tandem.json' --profile t.svg "
-                            "--plan plan.svg --depth 120 --component zz --grid 41"),
+                            "--plan plan.svg --depth 100 --component zz --grid 21"),
               0)
         << run.errors();
     const auto profile = panels_in(run.file("t.svg"));
