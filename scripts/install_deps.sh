@@ -22,20 +22,28 @@ has_py numpy || need+=(python3-numpy)
 has_py pytest || need+=(python3-pytest)
 has_py distributed || need+=(python3-distributed)
 has_py pandas || need+=(python3-pandas)
+# terlplot: PLplot and its cairo drivers (PNG, PDF); rsvg-convert to look at the SVG pictures.
+# Without recommends: libplplot-dev would bring the OCaml and Lua bindings.
+lean=()
+[ -f /usr/include/plplot/plplot.h ] || lean+=(libplplot-dev)
+ls /usr/lib/*/plplot*/drivers/cairo.so >/dev/null 2>&1 || lean+=(plplot-driver-cairo)
+command -v rsvg-convert >/dev/null 2>&1 || lean+=(librsvg2-bin)
 if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
     need+=(libclang-rt-14-dev)
 fi
 
-[ ${#need[@]} -eq 0 ] && exit 0
+[ ${#need[@]} -eq 0 ] && [ ${#lean[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
-  echo "Installing: ${need[*]}"
+  echo "Installing: ${need[*]} ${lean[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq "${need[@]}"
+  [ ${#need[@]} -eq 0 ] || apt-get install -y -qq "${need[@]}"
+  [ ${#lean[@]} -eq 0 ] || apt-get install -y -qq --no-install-recommends "${lean[@]}"
 else
   echo "Missing build dependencies. Install them with:" >&2
-  echo "  sudo apt-get install ${need[*]}" >&2
+  [ ${#need[@]} -eq 0 ] || echo "  sudo apt-get install ${need[*]}" >&2
+  [ ${#lean[@]} -eq 0 ] || echo "  sudo apt-get install --no-install-recommends ${lean[*]}" >&2
   exit 1
 fi

@@ -1,0 +1,140 @@
+#include "plot_problem.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+
+#include "deck_places.hpp"
+#include "deck_reader.hpp"
+#include "deck_results.hpp"
+#include "driver_tables.hpp"
+#include "error_stop.hpp"
+#include "free_format_reader.hpp"
+#include "input_checks.hpp"
+#include "result_files.hpp"
+#include "terl/case_io.hpp"
+
+namespace {
+
+// "3000/300/50" from the layers' values.
+template <class Value>
+std::string joined(const std::vector<terl::Layer>& layers, Value value, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) text += "/";
+        text += terl::number_text(value(layers[i]));
+    }
+    return text;
+}
+
+std::string structure_text(const std::vector<terl::Layer>& layers) {
+    const std::size_t n = layers.size();
+    std::string text = std::to_string(n) + (n == 1 ? " layer" : " layers") + ", E " +
+                       joined(layers, [](const terl::Layer& l) { return l.E; }, n) + " MPa";
+    if (n > 1)
+        text += ", h " + joined(layers, [](const terl::Layer& l) { return l.thickness; }, n - 1) + " mm";
+    return text;
+}
+
+std::string rounded(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+}  // namespace
+
+std::vector<double> interface_depths(const std::vector<terl::Layer>& layers) {
+    std::vector<double> depths;
+    double z = 0.0;
+    for (std::size_t i = 0; i + 1 < layers.size(); ++i) depths.push_back(z += layers[i].thickness);
+    return depths;
+}
+
+PlotProblem read_deck_problem(const std::string& path, const WarningSink& warn) {
+    // terlfile creates a missing deck empty for the user to fill in; a picture program must
+    // not leave files behind, so a missing deck is an error here.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        io_error_stop("cannot open the file (no such deck)", kDeckUnit, path);
+    LayerTable E("E");
+    LayerTable PR("PR");
+    LayerTable H("H");
+    PointTable ZLIST("ZLIST");
+    PointTable RLIST("RLIST");
+    int NL = 0;
+    int NP = 0;
+    float LOAD = 0.0f;
+    float Q = 0.0f;
+    float WHEELS = 0.0f;
+    DeckPlaces places;
+    InputUnit deck;
+    struct Closer {
+        InputUnit& unit;
+        ~Closer() {
+            if (unit.file != nullptr) std::fclose(unit.file);
+        }
+    } closer{deck};
+    open_input_unit(kDeckUnit, path.c_str(), kDeckAdvice, deck);
+    read_layers_and_load(deck, NL, E, PR, H, LOAD, Q, places, warn);
+    check_layers_and_load(NL, E, PR, H, LOAD, Q, places, warn);
+    read_points_and_wheels(deck, NP, ZLIST, RLIST, WHEELS, places, warn);
+    check_points(NP, ZLIST, RLIST, NL, H, WHEELS, places, warn);
+    if (wheel_count(WHEELS) == 0)
+        error_stop("wheel code " + value_text(WHEELS) + " is neither 1 (single) nor 2 (dual): nothing to draw" +
+                       place_text(places.WHEELS),
+                   StopStatus::BadInput);
+
+    PlotProblem p;
+    p.classic = true;
+    for (int i = 1; i <= NL; ++i)
+        p.layers.push_back({deck_value(E(i)), deck_value(PR(i)), i < NL ? deck_value(H(i)) : 0.0,
+                            terl::Interface::bonded});
+    const double load = deck_value(LOAD);
+    const double pressure = deck_value(Q);
+    const double radius = std::sqrt(load / (std::numbers::pi * pressure));
+    p.loads.push_back({0.0, 0.0, radius, pressure});
+    const bool dual = wheel_count(WHEELS) == 2;
+    if (dual) p.loads.push_back({deck_value(kWheelSpacing), 0.0, radius, pressure});
+    for (int i = 1; i <= NP; ++i) p.points.push_back({deck_value(RLIST(i)), 0.0, deck_value(ZLIST(i))});
+    p.source = path;
+    p.title = structure_text(p.layers) + "; " +
+              (dual ? "dual wheel 2 x " : "single wheel ") + terl::number_text(load) + " N at " +
+              terl::number_text(pressure) + " MPa, radius " + rounded(radius, 1) + " mm" +
+              (dual ? ", 310 mm apart" : "");
+    return p;
+}
+
+PlotProblem read_case_problem(const std::string& path) {
+    const std::string text = read_text_file(path);
+    terl::Case c;
+    try {
+        c = terl::parse_case(text);
+    } catch (const terl::CaseSyntaxError& e) {
+        error_stop(std::string(e.what()) + ", file \"" + path + "\"", StopStatus::InputOutput);
+    } catch (const terl::InputError& e) {
+        error_stop(std::string(e.what()) + ", file \"" + path + "\"", StopStatus::BadInput);
+    }
+    PlotProblem p;
+    p.layers = c.layers;
+    p.loads = c.circular_loads();
+    p.points = c.points;
+    bool same = true;
+    for (const terl::CircularLoad& l : p.loads)
+        same = same && l.radius == p.loads[0].radius && l.pressure == p.loads[0].pressure;
+    std::string load_text = std::to_string(p.loads.size()) + (p.loads.size() == 1 ? " load" : " loads");
+    if (same)
+        load_text += " of " + terl::number_text(std::round(std::numbers::pi * p.loads[0].radius *
+                                                           p.loads[0].radius * p.loads[0].pressure)) +
+                     " N at " + terl::number_text(p.loads[0].pressure) + " MPa, radius " +
+                     rounded(p.loads[0].radius, 1) + " mm";
+    std::size_t frictionless = 0;
+    for (std::size_t i = 0; i + 1 < p.layers.size(); ++i)
+        frictionless += p.layers[i].interface == terl::Interface::frictionless;
+    std::string structure = structure_text(p.layers);
+    if (frictionless > 0) structure += ", " + std::to_string(frictionless) + " frictionless";
+    p.source = path;
+    p.title = structure + "; " + load_text;
+    return p;
+}

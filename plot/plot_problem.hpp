@@ -1,0 +1,30 @@
+#pragma once
+// What terlplot draws: a structure, its loads and the input's own points, read from a classic
+// deck or a JSON case with the same readers and checks as terlfile.
+
+#include <string>
+#include <vector>
+
+#include "terl/engine.hpp"
+#include "warning_sink.hpp"
+
+struct PlotProblem {
+    std::vector<terl::Layer> layers;
+    std::vector<terl::CircularLoad> loads;
+    std::vector<terl::Point> points;  // the input's points (a deck's: x = R, y = 0, z = Z)
+    bool classic = false;             // from a deck: the classic responses, not the tensors
+    std::string title;                // names the structure and the load
+    std::string source;               // the input file, as given
+};
+
+// The deck at `path`, read and checked as terlfile reads it (stops with ErrorStopped, and
+// hands warnings to `warn`). A single wheel at the origin, or a dual pair at x = 0 and 310.
+// A wheel code other than 1 or 2 is refused here: there would be nothing to draw.
+PlotProblem read_deck_problem(const std::string& path, const WarningSink& warn);
+
+// The JSON case at `path` (stops with ErrorStopped: status 2 for an unreadable or malformed
+// file, 3 for a bad value, as terlfile --case).
+PlotProblem read_case_problem(const std::string& path);
+
+// Depth of each interface, top first (mm).
+std::vector<double> interface_depths(const std::vector<terl::Layer>& layers);
