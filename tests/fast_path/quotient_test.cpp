@@ -106,7 +106,7 @@ TEST_P(EightQuotientsWith, SameFloatsAsTheDivision) {
         const bool all_inside = trial % 4 == 0;  // every fourth trial: the shortcut in every lane
         for (int k = 0; k < kLanes; ++k) {
             float pivot = 0.0f;
-            while (pivot == 0.0f || (all_inside && std::abs(std::ilogb(pivot)) > 60)) {
+            while (pivot == 0.0f || (all_inside && (!std::isfinite(pivot) || std::abs(std::ilogb(pivot)) > 60))) {
                 pivot = std::bit_cast<float>(bits(gen));  // never a zero pivot
             }
             switch (all_inside ? 3 : kind(gen)) {
