@@ -1,12 +1,12 @@
 #include "sound_rows.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "error_stop.hpp"
+#include "input_checks.hpp"
 #include "sound_response.hpp"
 #include "value_place.hpp"
 
@@ -22,18 +22,12 @@ bool fits_single(double v) {
     return std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<float>::max());
 }
 
-std::string shortest(float v) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-    return std::string(buffer, end);
-}
-
 [[noreturn]] void refuse(const Evaluation& ev, const std::string& why, const DeckPlaces& places) {
     std::string wheel = ev.wheel == 2 ? " under the second wheel" : "";
     std::string layer = ev.kind == 2 ? " in the layer below the interface" : "";
-    error_stop("point " + std::to_string(ev.point) + " (depth " + shortest(ev.Z) +
-                   " mm, distance " + shortest(ev.R) + " mm)" + wheel + layer + " cannot be evaluated soundly: " + why +
-                   place_text(places.ZLIST(ev.point)),
+    error_stop("point " + std::to_string(ev.point) + " (depth " + value_text(ev.Z) +
+                   " mm, distance " + value_text(ev.R) + " mm)" + wheel + layer +
+                   " cannot be evaluated soundly: " + why + place_text(places.ZLIST(ev.point)),
                StopStatus::BadInput);
 }
 
@@ -59,9 +53,9 @@ void replace_unsound_rows(std::vector<Evaluation>& evaluations, const int& NL,
             refuse(ev, "the layer system has no finite solution", places);
         case SoundFailure::TooMuchWork:
             refuse(ev, "its integrals would need too fine a quadrature (it lies " +
-                           shortest(float(double(ev.R) / double(RADIUS))) +
+                           value_text(float(double(ev.R) / double(RADIUS))) +
                            " contact radii from the wheel; the top layer is " +
-                           shortest(float(double(H(1)) / double(RADIUS))) +
+                           value_text(float(double(H(1)) / double(RADIUS))) +
                            " contact radii thick)",
                    places);
         case SoundFailure::NotFinite:
