@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "FINAL.hpp"
-#include "layer_constant_cache.hpp"
+#include "point_evaluator.hpp"
+#include "value_cache.hpp"
 #include "solver_tables.hpp"
 #include "terl/engine.hpp"
 

@@ -14,8 +14,9 @@
 
 #include "ABCD.hpp"
 #include "FINAL.hpp"
+#include "point_evaluator.hpp"
 #include "driver_tables.hpp"
-#include "layer_constant_cache.hpp"
+#include "value_cache.hpp"
 #include "layer_system.hpp"
 #include "point_geometry.hpp"
 #include "kernels/solve_layer_batch.hpp"

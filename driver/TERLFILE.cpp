@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "FINAL.hpp"
+#include "final_console_lines.hpp"
+#include "point_evaluator.hpp"
 #include "deck_evaluation.hpp"
 #include "deck_places.hpp"
 #include "deck_reader.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FINAL.hpp"
+#include "final_console_lines.hpp"
 #include "deck_places.hpp"
 #include "deck_reader.hpp"
 #include "driver_tables.hpp"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "FINAL.hpp"
+#include "point_evaluator.hpp"
 #include "deck_values.hpp"
 #include "driver_tables.hpp"
 #include "sound_rows.hpp"

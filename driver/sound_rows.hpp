@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "FINAL.hpp"
+#include "point_evaluator.hpp"
 #include "deck_places.hpp"
 #include "driver_tables.hpp"
 

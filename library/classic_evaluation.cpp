@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "FINAL.hpp"
+#include "point_evaluator.hpp"
 #include "deck_evaluation.hpp"
 #include "deck_reader.hpp"
 #include "error_stop.hpp"

@@ -7,9 +7,10 @@ namespace {
 
 constexpr int kLda = 350;
 
-// Work storage, one set for the whole program; the part in use is rewritten on every call.
-float amat_storage[kLda * kLda];
-float rhs_storage[kLda];
+// Work storage, one set per thread (so threads may evaluate side by side); the part in use
+// is rewritten on every call.
+thread_local float amat_storage[kLda * kLda];
+thread_local float rhs_storage[kLda];
 
 }  // namespace
 

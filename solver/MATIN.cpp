@@ -8,16 +8,16 @@ namespace {
 
 constexpr int kMaxOrder = 350;
 
-// Work storage of the elimination, one set for the whole program.
-FixedTable<int, kMaxOrder> pivot_count("pivot_count");
-FixedTable<int, kMaxOrder> pivot_row("pivot_row");
-FixedTable<int, kMaxOrder> pivot_col("pivot_col");
+// Work storage of the elimination, one set per thread (so threads may solve side by side).
+thread_local FixedTable<int, kMaxOrder> pivot_count("pivot_count");
+thread_local FixedTable<int, kMaxOrder> pivot_row("pivot_row");
+thread_local FixedTable<int, kMaxOrder> pivot_col("pivot_col");
 
 // Position of the pivot being sought. Deliberately not reset before a search: a singular
 // matrix leaves no candidate, the previous position is reused, and the next search then
 // ends the routine through the doubled pivot count.
-int p = 0;
-int q = 0;
+thread_local int p = 0;
+thread_local int q = 0;
 
 }  // namespace
 

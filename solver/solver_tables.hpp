@@ -2,6 +2,8 @@
 // Sizes and table types shared by the analysis driver and the solver. Every table is fixed in
 // size, indexed from 1 and zero at start.
 
+#include <array>
+
 #include "fixed_table.hpp"
 
 inline constexpr int kLayerCapacity = 10;    // room in the layer table
@@ -20,3 +22,6 @@ using ResultTable = FixedTable2<float, kResultRows, kResultColumns>;  // RES (ro
 using LayerConstants = FixedTable<float, kSolverLayers>;              // A, B, C, D per layer
 using BesselZeros = FixedTable<float, kBesselZeros>;                  // zj0, zj1
 using BreakPoints = FixedTable<float, kBreakPoints>;                  // bp
+
+// One row of the result table: Z, R, SigmaZ, SigmaT, SigmaR, TaoRZ, DispZ, epZ, epT, epR.
+using ResultRow = std::array<float, kResultColumns>;

@@ -10,6 +10,7 @@
 
 #include "ABCD.hpp"
 #include "FINAL.hpp"
+#include "point_evaluator.hpp"
 #include "random_structure.hpp"
 
 // The fast constants are those of ABCD, value for value, over the whole range of m that

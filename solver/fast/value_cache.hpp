@@ -41,7 +41,7 @@ public:
     // at a time, so that layer_constants_at then finds them all (all but those past the
     // capacity of the cache, which are computed when asked for). Values in increasing order
     // make the most of the eights.
-    void remember_layer_constants(const float* m, int count);
+    void cache_layer_constants(const float* m, int count);
 
     // J0(x) (order 0) or J1(x) (order 1), as BESS gives it, computed when not cached.
     float bessel_at(const float& x, const int& order);
@@ -49,7 +49,7 @@ public:
     // Computes and caches J0 or J1 at those of x[0 .. count-1] not cached yet, eight at a
     // time, so that bessel_at then finds them all (all but those past the capacity of the
     // cache, which are computed when asked for).
-    void remember_bessel_values(const float* x, int count, int order);
+    void cache_bessel_values(const float* x, int count, int order);
 
     // How many times the cache of layer constants or that of Bessel values has started again
     // empty (for a new layer table, when full, or told to forget): anything cached before may

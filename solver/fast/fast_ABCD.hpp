@@ -1,5 +1,5 @@
 #pragma once
-#include "layer_constant_cache.hpp"
+#include "value_cache.hpp"
 #include "kernels/solve_layer_batch.hpp"
 #include "solver_tables.hpp"
 

@@ -1,4 +1,4 @@
-#include "layer_constant_cache.hpp"
+#include "value_cache.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ TEST(RememberedValues, LayerConstantsStayExactPastTheMemorysSize) {
     };
     std::mt19937 gen(1216);
     for (int start = 0; start < kArguments; start += 10) {
-        cache.remember_layer_constants(m.data() + start, 10);
+        cache.cache_layer_constants(m.data() + start, 10);
         // Among those just handed over, and one anywhere before.
         expect_abcd(m[start + start / 10 % 10]);
         expect_abcd(m[std::uniform_int_distribution<int>(0, start + 9)(gen)]);
@@ -74,15 +74,15 @@ TEST(RememberedValues, FoundAgainUntilTheMemoryIsFull) {
     constexpr int kHeld = 16000;  // just below what the memory holds
     std::mt19937 gen(7);
     for (int start = 0; start < kHeld; start += 10) {
-        cache.remember_layer_constants(m.data() + start, 10);
+        cache.cache_layer_constants(m.data() + start, 10);
         const int again = std::uniform_int_distribution<int>(0, start / 10)(gen) * 10;
-        cache.remember_layer_constants(m.data() + again, 10);
+        cache.cache_layer_constants(m.data() + again, 10);
         ASSERT_EQ(cache.layer_constants_cached(), start + 10) << "after " << start;
     }
-    cache.remember_layer_constants(m.data(), kHeld);
+    cache.cache_layer_constants(m.data(), kHeld);
     for (int k = 0; k < kHeld; k += 997) cache.layer_constants_at(m[k]);
     EXPECT_EQ(cache.layer_constants_cached(), kHeld);
-    cache.remember_layer_constants(m.data() + kHeld, 1000);  // no room: starts again
+    cache.cache_layer_constants(m.data() + kHeld, 1000);  // no room: starts again
     EXPECT_EQ(cache.layer_constants_cached(), 1000);
 
     for (int k = 0; k < kHeld; ++k) cache.bessel_at(m[k], k % 2);

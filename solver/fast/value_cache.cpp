@@ -1,4 +1,4 @@
-#include "layer_constant_cache.hpp"
+#include "value_cache.hpp"
 
 #include <bit>
 #include <cstring>  // memcmp
@@ -10,13 +10,11 @@
 
 namespace {
 
-// Remembered values sit one after another in a pool (so a run touches only the memory it
+// Cached values sit one after another in a pool (so a run touches only the memory it
 // fills), found through a hash index of pool positions. A full pool starts again empty.
-// Every page touched costs a page fault the first time, and a fault costs about as much as
-// solving ten layer systems on a virtual machine, so the index is as small as it can be: 16
-// bits a place, and only as many places in use as twice the values remembered (it doubles
-// when half full). A fixed index of 128 KB made about a third of the faults of a run of the
-// five-layer example.
+// Every page touched costs a page fault the first time, and a short run is dominated by
+// them, so the index is as small as it can be: 16 bits a place, and only as many places in
+// use as twice the values cached (it doubles when half full).
 constexpr int kFewestIndexBits = 10;
 constexpr int kMostIndexBits = 15;
 constexpr std::uint32_t kPoolSize = std::uint32_t{1} << (kMostIndexBits - 1);
@@ -24,7 +22,7 @@ constexpr std::uint32_t kPoolSize = std::uint32_t{1} << (kMostIndexBits - 1);
 // Open addressing over the index: 0 is an empty place, otherwise pool position + 1. Entry
 // has key(), the hash key of its arguments.
 template <typename Entry>
-struct Memory {
+struct Pool {
     std::uint16_t index[std::size_t{1} << kMostIndexBits];
     Entry pool[kPoolSize];
     int bits = kFewestIndexBits;  // the places in use: the first 2^bits
@@ -106,7 +104,7 @@ struct BesselEntry {
     std::uint32_t key() const { return key_of(x_bits, order); }
 };
 
-// The layer table the remembered constants belong to.
+// The layer table the cached constants belong to.
 struct LayerKey {
     int nl = 0;
     int bond = 0;
@@ -120,8 +118,8 @@ struct LayerKey {
 
 // Everything a cache holds.
 struct ValueCache::State {
-    Memory<ConstantsEntry> constants_memory;
-    Memory<BesselEntry> bessel_memory;
+    Pool<ConstantsEntry> constants_pool;
+    Pool<BesselEntry> bessel_pool;
     LayerKey current;
     LayerTable key_pr{"PR"}, key_e{"E"}, key_h{"H"};  // the current table, as ABCD reads it
 };
@@ -150,16 +148,16 @@ void ValueCache::use_layer_table(const int& NL, const LayerTable& E, const Layer
         c.key_pr(i) = PR(i);
         c.key_h(i) = H(i);
     }
-    c.constants_memory.clear();
+    c.constants_pool.clear();
 }
 
 namespace {
 
-// The remembered entry for m, or a new one (without its constants) with added set.
-ConstantsEntry& constants_entry(Memory<ConstantsEntry>& constants_memory, float m, bool& added) {
+// The cached entry for m, or a new one (without its constants) with added set.
+ConstantsEntry& constants_entry(Pool<ConstantsEntry>& constants_pool, float m, bool& added) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(m);
     const auto same = [bits](const ConstantsEntry& entry) { return entry.m_bits == bits; };
-    ConstantsEntry& entry = constants_memory.find_or_add(bits, same, added);
+    ConstantsEntry& entry = constants_pool.find_or_add(bits, same, added);
     if (added) entry.m_bits = bits;
     return entry;
 }
@@ -169,7 +167,7 @@ ConstantsEntry& constants_entry(Memory<ConstantsEntry>& constants_memory, float 
 const LayerConstantsAtM& ValueCache::layer_constants_at(const float& m) {
     State& c = *state_;
     bool added;
-    ConstantsEntry& entry = constants_entry(c.constants_memory, m, added);
+    ConstantsEntry& entry = constants_entry(c.constants_pool, m, added);
     if (added) {
         fast_ABCD(m, c.key_pr, c.key_e, c.current.nl, c.key_h, c.current.radius, entry.constants,
                   c.current.bond);
@@ -231,13 +229,13 @@ int compute_constants(const LayerKey& current, const LayerTable& key_pr, const L
 
 }  // namespace
 
-void ValueCache::remember_layer_constants(const float* m, int count) {
+void ValueCache::cache_layer_constants(const float* m, int count) {
     State& c = *state_;
-    Memory<ConstantsEntry>& constants_memory = c.constants_memory;
+    Pool<ConstantsEntry>& constants_pool = c.constants_pool;
     // Room for all of them first: a full pool starts again empty, which must not happen
     // between computing a value and its use.
     if (count > int(kPoolSize)) count = int(kPoolSize);  // the rest is computed when asked for
-    if (constants_memory.used + std::uint32_t(count) > kPoolSize) constants_memory.clear();
+    if (constants_pool.used + std::uint32_t(count) > kPoolSize) constants_pool.clear();
     // The new values gather in a window; a full one is computed but for its last few, which
     // stay for the next.
     constexpr int kWindow = 64;
@@ -245,7 +243,7 @@ void ValueCache::remember_layer_constants(const float* m, int count) {
     int n_pending = 0;
     for (int i = 0; i < count; ++i) {
         bool added;
-        ConstantsEntry& entry = constants_entry(constants_memory, m[i], added);
+        ConstantsEntry& entry = constants_entry(constants_pool, m[i], added);
         if (!added) continue;  // also a repeat
         pending[n_pending++] = &entry;
         if (n_pending == kWindow) {
@@ -260,14 +258,14 @@ void ValueCache::remember_layer_constants(const float* m, int count) {
 
 namespace {
 
-// The remembered entry for (x, order), or a new one (without its value) with added set.
-BesselEntry& bessel_entry(Memory<BesselEntry>& bessel_memory, float x, int order, bool& added) {
+// The cached entry for (x, order), or a new one (without its value) with added set.
+BesselEntry& bessel_entry(Pool<BesselEntry>& bessel_pool, float x, int order, bool& added) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
     const std::uint32_t key = BesselEntry::key_of(bits, order);
     const auto same = [bits, order](const BesselEntry& entry) {
         return entry.x_bits == bits && entry.order == order;
     };
-    BesselEntry& entry = bessel_memory.find_or_add(key, same, added);
+    BesselEntry& entry = bessel_pool.find_or_add(key, same, added);
     if (added) {
         entry.x_bits = bits;
         entry.order = order;
@@ -292,22 +290,22 @@ void compute_bessel_values(BesselEntry* const* pending, int n_pending, int order
 
 float ValueCache::bessel_at(const float& x, const int& order) {
     bool added;
-    BesselEntry& entry = bessel_entry(state_->bessel_memory, x, order, added);
+    BesselEntry& entry = bessel_entry(state_->bessel_pool, x, order, added);
     if (added) BESS(x, entry.value, order);
     return entry.value;
 }
 
-void ValueCache::remember_bessel_values(const float* x, int count, int order) {
-    Memory<BesselEntry>& bessel_memory = state_->bessel_memory;
+void ValueCache::cache_bessel_values(const float* x, int count, int order) {
+    Pool<BesselEntry>& bessel_pool = state_->bessel_pool;
     // Room for all of them first, as for the layer constants.
     if (count > int(kPoolSize)) count = int(kPoolSize);
-    if (bessel_memory.used + std::uint32_t(count) > kPoolSize) bessel_memory.clear();
+    if (bessel_pool.used + std::uint32_t(count) > kPoolSize) bessel_pool.clear();
     constexpr int kWindow = 64;
     BesselEntry* pending[kWindow];
     int n_pending = 0;
     for (int i = 0; i < count; ++i) {
         bool added;
-        BesselEntry& entry = bessel_entry(bessel_memory, x[i], order, added);
+        BesselEntry& entry = bessel_entry(bessel_pool, x[i], order, added);
         if (!added) continue;  // also a repeat
         pending[n_pending++] = &entry;
         if (n_pending == kWindow) {
@@ -319,15 +317,15 @@ void ValueCache::remember_bessel_values(const float* x, int count, int order) {
 }
 
 std::uint64_t ValueCache::clears() const {
-    return state_->constants_memory.clears + state_->bessel_memory.clears;
+    return state_->constants_pool.clears + state_->bessel_pool.clears;
 }
 
-int ValueCache::layer_constants_cached() const { return int(state_->constants_memory.used); }
+int ValueCache::layer_constants_cached() const { return int(state_->constants_pool.used); }
 
-int ValueCache::bessel_values_cached() const { return int(state_->bessel_memory.used); }
+int ValueCache::bessel_values_cached() const { return int(state_->bessel_pool.used); }
 
 void ValueCache::forget() {
-    state_->constants_memory.clear();
-    state_->bessel_memory.clear();
+    state_->constants_pool.clear();
+    state_->bessel_pool.clear();
     state_->current = LayerKey{};
 }

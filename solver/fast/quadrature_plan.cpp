@@ -56,15 +56,15 @@ int merge_points(const float* a, int na, const float* b, int nb, float* out) {
 
 }  // namespace
 
-void remember_passes(const Refined& first, const Refined& second, float zeta, float rho,
+void cache_pass_values(const Refined& first, const Refined& second, float zeta, float rho,
                      const GaussTable& XG, const GaussCounts& NG, PassPoints& p,
-                     RememberedPasses& last_remembered, ValueCache& cache) {
+                     CachedPasses& last_cached, ValueCache& cache) {
     float* const points1 = p.points1;
     float* const points2 = p.points2;
     float* const both_passes = p.both_passes;
     const int n1 = pass_length(first, zeta, XG, NG);
     const int n2 = pass_length(second, zeta, XG, NG);
-    RememberedPasses& last = last_remembered;
+    CachedPasses& last = last_cached;
     const std::uint32_t rho_bits = std::bit_cast<std::uint32_t>(rho);
     const std::uint64_t clears = cache.clears();
     const bool same_offset = last.known && last.rho_bits == rho_bits && last.clears == clears;
@@ -72,12 +72,12 @@ void remember_passes(const Refined& first, const Refined& second, float zeta, fl
     pass_points(first, XG, NG, n1, p.points1);
     pass_points(second, XG, NG, n2, p.points2);
     const int n = merge_points(points1, n1, points2, n2, both_passes);
-    cache.remember_layer_constants(both_passes, n);
-    cache.remember_bessel_values(both_passes, n, 1);
+    cache.cache_layer_constants(both_passes, n);
+    cache.cache_bessel_values(both_passes, n, 1);
     for (int k = 0; k < n1; ++k) points1[k] = rho_times(rho, points1[k]);
-    cache.remember_bessel_values(points1, n1, 0);
+    cache.cache_bessel_values(points1, n1, 0);
     for (int k = 0; k < n2; ++k) points2[k] = rho_times(rho, points2[k]);
-    cache.remember_bessel_values(points2, n2, 1);
+    cache.cache_bessel_values(points2, n2, 1);
     if (cache.clears() != clears) {  // some of it may be gone again
         last.known = false;
     } else if (same_offset) {  // what the last call remembered is there too

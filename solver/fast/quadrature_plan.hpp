@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "layer_constant_cache.hpp"
+#include "value_cache.hpp"
 #include "refined_intervals.hpp"
 
 constexpr int kPassPoints = kIntervals * kGaussNodes;
@@ -28,8 +28,8 @@ struct PassPoints {
 // The last call's offset and the number of points of each pass are kept: a point at the same
 // offset as the last one meets the first of the same points, and when the last call
 // cached all of those and the cache has not started again empty since, there is nothing
-// to do (looking everything up once more would make such a call half as long again).
-struct RememberedPasses {
+// to do (looking everything up once more would be a large part of such a call's cost).
+struct CachedPasses {
     bool known = false;
     std::uint32_t rho_bits = 0;
     int n1 = 0;
@@ -37,6 +37,6 @@ struct RememberedPasses {
     std::uint64_t clears = 0;  // the cache's clears() then
 };
 
-void remember_passes(const Refined& first, const Refined& second, float zeta, float rho,
+void cache_pass_values(const Refined& first, const Refined& second, float zeta, float rho,
                      const GaussTable& XG, const GaussCounts& NG, PassPoints& p,
-                     RememberedPasses& last_remembered, ValueCache& cache);
+                     CachedPasses& last_cached, ValueCache& cache);

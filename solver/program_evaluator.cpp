@@ -1,0 +1,10 @@
+#include "point_evaluator.hpp"
+
+PointEvaluator& program_evaluator() {
+#ifdef TERL_REFERENCE_SOLVER
+    static PointEvaluator evaluator(EvaluationMethod::straightforward);
+#else
+    static PointEvaluator evaluator(EvaluationMethod::fast);
+#endif
+    return evaluator;
+}
