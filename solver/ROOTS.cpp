@@ -2,10 +2,10 @@
 
 namespace {
 
-// Work storage, one set for the whole program.
-BesselZeros zj0("zj0");
-BesselZeros zj1("zj1");
-BreakPoints work("work");
+// Work storage, one set per thread (so threads may evaluate side by side).
+thread_local BesselZeros zj0("zj0");
+thread_local BesselZeros zj1("zj1");
+thread_local BreakPoints work("work");
 
 }  // namespace
 
