@@ -16,13 +16,12 @@
 #include <immintrin.h>
 
 #include <bit>
-#include <climits>
 #include <cstdint>
 
 #include "dispatch.hpp"
 #include "instruction_set.hpp"
 #include "quotient.hpp"
-#include "row_order.hpp"
+#include "pivot_order.hpp"
 #include "solve_layer_system.hpp"
 
 inline constexpr int kBatchSystems = 8;
@@ -161,18 +160,18 @@ template <int N, typename Lanes>
         in &= Lanes::template compare<_CMP_GT_OQ>(top, zero) & finite_lanes<Lanes>(top);
         if (in == 0) return 0;
 
-        // Where MATIN finds it in each system: the first row position holding it, the first
-        // column within that row, as position * 32 + column. Where the systems part ways,
+        // Where MATIN finds it in each system: the smallest search key holding it
+        // (pivot_order.hpp). Where the systems part ways,
         // the batch goes on with the most of them (the first one's way on a tie), and the
         // others leave; with fewer than kFewest left, two at a time is faster, and the whole
         // batch gives up.
-        __m256i first = _mm256_set1_epi32(INT_MAX);
+        __m256i first = _mm256_set1_epi32(RowOrder<N>::kNoKey);
         for (std::uint32_t columns = active_columns; columns != 0; columns &= columns - 1) {
             const int c = std::countr_zero(columns);
             if ((Lanes::template compare<_CMP_EQ_OQ>(best[c], top) & in) == 0) continue;
             for (std::uint32_t rows = active_rows; rows != 0; rows &= rows - 1) {
                 const int r = std::countr_zero(rows);
-                first = Lanes::lower_keys(first, magnitudes(_mm256_load_ps(entry(c, r))), top, order.position_of[r] * 32 + c);
+                first = Lanes::lower_keys(first, magnitudes(_mm256_load_ps(entry(c, r))), top, order.search_key(r, c));
             }
         }
         alignas(32) int keys[kBatchSystems];
@@ -192,9 +191,9 @@ template <int N, typename Lanes>
             if (std::popcount(going) < kFewest) return 0;
         }
         in = going;
-        if (key == INT_MAX) return 0;  // found nowhere: cannot be, but never an index from it
-        const int p = key >> 5;
-        const int q = key & 31;
+        if (key == RowOrder<N>::kNoKey) return 0;  // found nowhere: cannot be, but never an index from it
+        const int p = RowOrder<N>::position_of_key(key);
+        const int q = RowOrder<N>::column_of_key(key);
 
         // The pivot column as multipliers, finite (leaving out a column whose pivot-row
         // entry is zero is exact only then).

@@ -14,6 +14,7 @@
 // operations and their width come from the instruction set (column_updates.hpp), and the
 // arithmetic per entry is the same with each, and so is the solution.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -22,7 +23,7 @@
 #include "dispatch.hpp"
 #include "instruction_set.hpp"
 #include "quotient.hpp"
-#include "row_order.hpp"
+#include "pivot_order.hpp"
 
 // The layer system of order N by columns: column c of the matrix (from 0) at columns[c], the
 // right-hand side at columns[N]. Rows are padded with zeros to a whole vector of eight.
@@ -168,11 +169,9 @@ private:
         return std::isfinite(normalised);
     }
 
-    // The pivot: the largest magnitude over the active rows and columns, in the first row
-    // position holding it, in the first column of that row holding it (MATIN's search
-    // order: rows ascending, columns ascending within a row, a strictly larger magnitude
-    // replaces the best so far). Returns false when no magnitude is above zero or the
-    // largest is infinite.
+    // The pivot: the largest magnitude over the active rows and columns, at the smallest
+    // search key holding it (MATIN's search order, pivot_order.hpp). Returns false when no
+    // magnitude is above zero or the largest is infinite.
     bool find_pivot(int& p, int& q) const {
         // The columns the last update changed have their largest magnitudes together already;
         // the others, in two running maxima, so that the chain of comparisons is half as long.
@@ -186,21 +185,17 @@ private:
             columns &= columns - 1;
         }
         const float best = Ops::largest(Ops::maximum(top0, top1));
-        if (!(best > 0.0f) || std::isinf(best)) return false;
-        p = N;
-        q = 0;
+        if (!usable_pivot_magnitude(best)) return false;
+        int key = RowOrder<N>::kNoKey;
         for (std::uint32_t columns = active_columns_; columns != 0; columns &= columns - 1) {
             const int c = std::countr_zero(columns);
             if (Ops::equal_lanes(column_big_[c], best) == 0) continue;
             std::uint32_t rows = Ops::template rows_with_magnitude<N>(x_[c], best) & active_rows_;
-            for (; rows != 0; rows &= rows - 1) {
-                const int position = rows_.position_of[std::countr_zero(rows)];
-                if (position < p) {
-                    p = position;
-                    q = c;
-                }
-            }
+            for (; rows != 0; rows &= rows - 1) key = std::min(key, rows_.search_key(std::countr_zero(rows), c));
         }
+        if (key == RowOrder<N>::kNoKey) return false;  // found nowhere: cannot be, but never an index from it
+        p = RowOrder<N>::position_of_key(key);
+        q = RowOrder<N>::column_of_key(key);
         return true;
     }
 
