@@ -5,6 +5,7 @@
 
 #include "accurate_run.hpp"
 #include "case_run.hpp"
+#include "command_line.hpp"
 #include "deck_results.hpp"
 #include "error_stop.hpp"
 
@@ -31,24 +32,9 @@ ProgramOptions parse_options(int argc, char** argv) {
     app.add_option("--csv", o.csv_file,
                    "Write the results as CSV to OUT.csv (with a deck: its points by the accurate engine)")
         ->type_name("OUT.csv");
-    app.add_option("--tolerance", o.tolerance,
-                   "Requested accuracy of the accurate engine, relative to each component's scale")
-        ->check(CLI::Range(1e-10, 1e-2))
-        ->capture_default_str();
-    app.add_option("--threads", o.threads, "Worker threads (0: every core)")->capture_default_str();
+    add_engine_options(app, o.tolerance, o.threads);
     case_option->excludes(accurate);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        std::exit(0);
-    } catch (const CLI::CallForVersion&) {
-        std::printf("%s\n", kVersion);
-        std::exit(0);
-    } catch (const CLI::ParseError& e) {
-        error_stop(std::string(e.what()) + " (terlfile --help lists the options)",
-                   StopStatus::InputOutput);
-    }
+    parse_command_line(app, argc, argv, "terlfile", kVersion);
     return o;
 }
 

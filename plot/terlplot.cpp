@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "command_line.hpp"
 #include "error_stop.hpp"
 #include "plan_picture.hpp"
 #include "plot_problem.hpp"
@@ -58,24 +59,11 @@ PlotOptions parse_options(int argc, char** argv) {
     app.add_option("--grid", o.grid, "Plan grid points along the window's longer side")
         ->check(CLI::Range(11, 1001))
         ->capture_default_str();
-    app.add_option("--tolerance", o.tolerance, "Requested accuracy of the engine, relative to each component's scale")
-        ->check(CLI::Range(1e-10, 1e-2))
-        ->capture_default_str();
-    app.add_option("--threads", o.threads, "Worker threads (0: every core)")->capture_default_str();
+    add_engine_options(app, o.tolerance, o.threads);
     case_option->excludes(deck);
     plan->needs(depth);
     depth->needs(plan);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        std::exit(0);
-    } catch (const CLI::CallForVersion&) {
-        std::printf("%s\n", kVersion);
-        std::exit(0);
-    } catch (const CLI::ParseError& e) {
-        error_stop(std::string(e.what()) + " (terlplot --help lists the options)", StopStatus::InputOutput);
-    }
+    parse_command_line(app, argc, argv, "terlplot", kVersion);
     if (o.profile.empty() && o.plan.empty())
         error_stop("nothing to draw: give --profile FILE and/or --plan FILE --depth Z (terlplot --help lists the options)",
                    StopStatus::InputOutput);

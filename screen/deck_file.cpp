@@ -47,7 +47,7 @@ std::string errno_text() { return std::strerror(errno); }
 
 }  // namespace
 
-std::string deck_text(const DeckNumbers& n) {
+std::string deck_text(const DeckValues& n) {
     std::string text;
     add_line(text, std::to_string(n.NL), "number of layers");
     add_line(text, values_of(n.E, n.NL), "moduli E, MPa, top layer first");
@@ -82,9 +82,8 @@ OpenedDeck open_deck(const fs::path& file) {
         opened.deck = starting_deck();
         return opened;
     }
-    DeckNumbers n;
-    n.WHEELS = 0.0f;
-    DeckPlaces places;
+    DeckValues n;
+    DeckPlaces& places = n.places;
     const WarningSink warn = [&](const std::string& w) { opened.warnings.push_back(w); };
     // The analysis program stops at the first problem, which is the one reported; reading
     // goes on past a refused value so that the points still fill their fields.

@@ -111,7 +111,7 @@ ScreenDeck starting_deck() {
 ScreenCheck check_screen_deck(const ScreenDeck& deck) {
     ScreenCheck check;
     std::vector<FieldNote>& problems = check.problems;
-    DeckNumbers& n = check.numbers;
+    DeckValues& n = check.numbers;
 
     int count = 0;
     const FieldRef count_field{FieldKind::LayerCount, 0};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "deck_values.hpp"
 #include "driver_tables.hpp"
 
 struct LayerTexts {
@@ -57,27 +58,13 @@ struct FieldNote {
     std::string text;
 };
 
-// The deck's values as numbers, as the analysis program reads them.
-struct DeckNumbers {
-    int NL = 0;
-    LayerTable E{"E"};
-    LayerTable PR{"PR"};
-    LayerTable H{"H"};
-    float LOAD = 0.0f;
-    float Q = 0.0f;
-    int NP = 0;
-    PointTable ZLIST{"ZLIST"};
-    PointTable RLIST{"RLIST"};
-    float WHEELS = 1.0f;
-};
-
 // What the checks say about a screen deck.
 struct ScreenCheck {
     std::vector<FieldNote> problems;      // in deck order; none: the deck can be saved
     std::vector<FieldNote> warnings;      // likely mistakes, which do not stop a save
     std::optional<float> contact_radius;  // mm, once load and pressure are accepted
     std::optional<int> result_rows;       // once every depth and thickness is accepted
-    DeckNumbers numbers;                  // the values, complete when there is no problem
+    DeckValues numbers;                   // the values, complete when there is no problem
 };
 
 ScreenCheck check_screen_deck(const ScreenDeck& deck);

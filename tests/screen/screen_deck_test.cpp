@@ -28,8 +28,8 @@ namespace {
 const fs::path kSource = TERL_SOURCE_DIR;
 
 // The deck text read back with the analysis program's own readers.
-DeckNumbers read_back(const std::string& text, std::vector<std::string>& warnings) {
-    DeckNumbers n;
+DeckValues read_back(const std::string& text, std::vector<std::string>& warnings) {
+    DeckValues n;
     DeckPlaces places;
     InputUnit unit;
     unit.file = temporary_file(text);
@@ -75,7 +75,7 @@ TEST(ScreenDeck, SavedDeckReadsBackToTheValuesTyped) {
         ScreenCheck check = check_screen_deck(deck);
         ASSERT_TRUE(check.problems.empty()) << text << ": " << check.problems.front().text;
         std::vector<std::string> warnings;
-        DeckNumbers back = read_back(deck_text(check.numbers), warnings);
+        DeckValues back = read_back(deck_text(check.numbers), warnings);
         EXPECT_EQ(bits(back.E(2)), bits(typed)) << text << ": modulus read back as " << back.E(2);
         EXPECT_EQ(bits(back.LOAD), bits(typed)) << text << ": load";
         EXPECT_EQ(bits(back.RLIST(1)), bits(typed)) << text << ": distance";
