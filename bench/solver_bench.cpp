@@ -8,12 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "ABCD.hpp"
 #include "FINAL.hpp"
+#include "classic_bench.hpp"
 #include "driver_tables.hpp"
 #include "layer_constant_cache.hpp"
 #include "layer_system.hpp"
@@ -22,35 +21,6 @@
 #include "kernels/solve_layer_system.hpp"
 
 namespace {
-
-// Sets 1 to 3 with 10 Gauss-Legendre nodes each (Newton on P_10), stored as the quadrature
-// table reader stores them.
-void fill_gauss(GaussTable& XG, GaussTable& WG, GaussCounts& NG) {
-    constexpr int n = kGaussNodes;
-    const long double pi = 3.141592653589793238462643383279502884L;
-    for (int set = 1; set <= 3; ++set) {
-        NG(set) = n;
-        for (int j = 1; j <= n / 2; ++j) {
-            long double x = -std::cos(pi * (j - 0.25L) / (n + 0.5L));
-            long double dp = 0.0L;
-            for (int it = 0; it < 50; ++it) {
-                long double p0 = 1.0L, p1 = x;
-                for (int k = 2; k <= n; ++k) {
-                    const long double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-                    p0 = p1;
-                    p1 = p2;
-                }
-                dp = n * (x * p1 - p0) / (x * x - 1.0L);
-                x -= p1 / dp;
-            }
-            const long double w = 2.0L / ((1.0L - x * x) * dp * dp);
-            XG(j, set) = float(x);
-            WG(j, set) = float(w);
-            XG(n + 1 - j, set) = -float(x);
-            WG(n + 1 - j, set) = float(w);
-        }
-    }
-}
 
 struct Structure {
     int nl;
@@ -300,15 +270,4 @@ BENCHMARK(BM_LayerSystemBatch)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
-    reporter.SetOutputStream(&std::cerr);
-    reporter.SetErrorStream(&std::cerr);
-    // Each call of FINAL writes five console lines; they would swamp the results.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return run_benchmarks(argc, argv); }
