@@ -1,53 +1,22 @@
 // The accurate engine: one point under one load on the five-layer example structure (every
 // component), with the structure's work done once (warm) or included (cold), beside the classic
-// fast evaluation of the same points with nothing remembered; the example deck's evaluations
+// fast evaluation of the same points with nothing cached; the example deck's evaluations
 // as a whole run, both ways; and a 100 x 100 vertical section under a dual wheel on one core,
 // everything included.
 //   build/bench/engine_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "FINAL.hpp"
+#include "classic_bench.hpp"
 #include "point_evaluator.hpp"
 #include "value_cache.hpp"
 #include "solver_tables.hpp"
 #include "terl/engine.hpp"
 
 namespace {
-
-// The classic evaluation's quadrature: sets 1 to 3 of the 10-point Gauss-Legendre rule, as the
-// shipped gauss.qua holds them.
-void fill_gauss(GaussTable& XG, GaussTable& WG, GaussCounts& NG) {
-    constexpr int n = kGaussNodes;
-    const long double pi = 3.141592653589793238462643383279502884L;
-    for (int set = 1; set <= 3; ++set) {
-        NG(set) = n;
-        for (int j = 1; j <= n / 2; ++j) {
-            long double x = -std::cos(pi * (j - 0.25L) / (n + 0.5L));
-            long double dp = 0.0L;
-            for (int it = 0; it < 50; ++it) {
-                long double p0 = 1.0L, p1 = x;
-                for (int k = 2; k <= n; ++k) {
-                    const long double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-                    p0 = p1;
-                    p1 = p2;
-                }
-                dp = n * (x * p1 - p0) / (x * x - 1.0L);
-                x -= p1 / dp;
-            }
-            const long double w = 2.0L / ((1.0L - x * x) * dp * dp);
-            XG(j, set) = float(x);
-            WG(j, set) = float(w);
-            XG(n + 1 - j, set) = -float(x);
-            WG(n + 1 - j, set) = float(w);
-        }
-    }
-}
 
 // examples/five-layer/TERLOMA.in
 const std::vector<terl::Layer> kFiveLayers = {{5000, 0.35, 40}, {4000, 0.35, 80}, {500, 0.35, 200},
@@ -56,6 +25,21 @@ struct ExamplePoint {
     double z, r;
 };
 const ExamplePoint kExample[] = {{0, 0}, {40, 0}, {120, 0}, {120, 155}, {320, 0}, {620, 0}, {800, 0}};
+
+// The example's structure and the quadrature as the classic evaluation takes them.
+struct ClassicTables {
+    GaussTable XG{"XG"}, WG{"WG"};
+    GaussCounts NG{"NG"};
+    LayerTable E{"E"}, PR{"PR"}, H{"H"};
+    ClassicTables() {
+        fill_gauss(XG, WG, NG);
+        for (int i = 1; i <= 5; ++i) {
+            E(i) = float(kFiveLayers[i - 1].E);
+            PR(i) = float(kFiveLayers[i - 1].nu);
+            if (i < 5) H(i) = float(kFiveLayers[i - 1].thickness);
+        }
+    }
+};
 
 // args: example point (0..6), cold (1: a new engine each time).
 void BM_EnginePoint(benchmark::State& state) {
@@ -82,18 +66,10 @@ BENCHMARK(BM_EnginePoint)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
-// The classic fast evaluation of the same point, with nothing remembered (as at a new offset).
+// The classic fast evaluation of the same point, with nothing cached (as at a new offset).
 void BM_ClassicPoint(benchmark::State& state) {
     const ExamplePoint p = kExample[state.range(0)];
-    GaussTable XG("XG"), WG("WG");
-    GaussCounts NG("NG");
-    fill_gauss(XG, WG, NG);
-    LayerTable E("E"), PR("PR"), H("H");
-    for (int i = 1; i <= 5; ++i) {
-        E(i) = float(kFiveLayers[i - 1].E);
-        PR(i) = float(kFiveLayers[i - 1].nu);
-        if (i < 5) H(i) = float(kFiveLayers[i - 1].thickness);
-    }
+    const ClassicTables t;
     terl::Engine layers_of(kFiveLayers);
     const int lay = layers_of.layers_at(p.z).front();
     const float z = float(p.z), r = float(p.r), radius = 126.15663f, q = 0.8f;
@@ -103,25 +79,17 @@ void BM_ClassicPoint(benchmark::State& state) {
         state.PauseTiming();
         program_evaluator().forget_cached_values();
         state.ResumeTiming();
-        FINAL(z, r, lay, nl, E, PR, H, radius, q, XG, WG, NG, bond, irow, RES);
+        FINAL(z, r, lay, nl, t.E, t.PR, t.H, radius, q, t.XG, t.WG, t.NG, bond, irow, RES);
         benchmark::DoNotOptimize(RES(irow, 3));
     }
     state.SetLabel("Z " + std::to_string(int(p.z)) + " mm, R " + std::to_string(int(p.r)) + " mm, classic");
 }
 BENCHMARK(BM_ClassicPoint)->ArgName("point")->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
-// The same twelve evaluations by the classic fast evaluation, starting with nothing remembered
+// The same twelve evaluations by the classic fast evaluation, starting with nothing cached
 // as a run of the program does.
 void BM_ClassicDeckRun(benchmark::State& state) {
-    GaussTable XG("XG"), WG("WG");
-    GaussCounts NG("NG");
-    fill_gauss(XG, WG, NG);
-    LayerTable E("E"), PR("PR"), H("H");
-    for (int i = 1; i <= 5; ++i) {
-        E(i) = float(kFiveLayers[i - 1].E);
-        PR(i) = float(kFiveLayers[i - 1].nu);
-        if (i < 5) H(i) = float(kFiveLayers[i - 1].thickness);
-    }
+    const ClassicTables t;
     terl::Engine layers_of(kFiveLayers);
     const float radius = 126.15663f, q = 0.8f;
     const int nl = 5, bond = 2;
@@ -135,7 +103,8 @@ void BM_ClassicDeckRun(benchmark::State& state) {
         for (const ExamplePoint& p : kExample)
             for (int layer : layers_of.layers_at(p.z)) {
                 ++count;
-                FINAL(float(p.z), float(p.r), layer, nl, E, PR, H, radius, q, XG, WG, NG, bond, count, RES);
+                FINAL(float(p.z), float(p.r), layer, nl, t.E, t.PR, t.H, radius, q, t.XG, t.WG, t.NG, bond,
+                      count, RES);
             }
         benchmark::DoNotOptimize(RES(1, 3));
     }
@@ -182,15 +151,4 @@ BENCHMARK(BM_EngineGrid)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
-    reporter.SetOutputStream(&std::cerr);
-    reporter.SetErrorStream(&std::cerr);
-    // The classic evaluation writes five console lines per call; they would swamp the results.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return run_benchmarks(argc, argv); }

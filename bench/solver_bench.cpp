@@ -1,19 +1,18 @@
 // Cost of one FINAL evaluation: 2 and 5 layers, at the surface, at mid-depth and deep, on
-// the axis and off it; with nothing remembered (a point at a new radial offset) and with the
-// values of an earlier point at the same offset remembered. solver_bench_reference is the
-// same program on the straightforward FINAL (the remembered flag has no effect there).
+// the axis and off it; with nothing cached (a point at a new radial offset) and with the
+// values of an earlier point at the same offset cached. solver_bench_reference is the
+// same program on the straightforward FINAL (the cached flag has no effect there).
 //   build/bench/solver_bench [--benchmark_filter=...]
 //   build/bench/solver_bench_reference
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "ABCD.hpp"
 #include "FINAL.hpp"
+#include "classic_bench.hpp"
 #include "point_evaluator.hpp"
 #include "driver_tables.hpp"
 #include "value_cache.hpp"
@@ -23,35 +22,6 @@
 #include "kernels/solve_layer_system.hpp"
 
 namespace {
-
-// Sets 1 to 3 with 10 Gauss-Legendre nodes each (Newton on P_10), stored as the quadrature
-// table reader stores them.
-void fill_gauss(GaussTable& XG, GaussTable& WG, GaussCounts& NG) {
-    constexpr int n = kGaussNodes;
-    const long double pi = 3.141592653589793238462643383279502884L;
-    for (int set = 1; set <= 3; ++set) {
-        NG(set) = n;
-        for (int j = 1; j <= n / 2; ++j) {
-            long double x = -std::cos(pi * (j - 0.25L) / (n + 0.5L));
-            long double dp = 0.0L;
-            for (int it = 0; it < 50; ++it) {
-                long double p0 = 1.0L, p1 = x;
-                for (int k = 2; k <= n; ++k) {
-                    const long double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-                    p0 = p1;
-                    p1 = p2;
-                }
-                dp = n * (x * p1 - p0) / (x * x - 1.0L);
-                x -= p1 / dp;
-            }
-            const long double w = 2.0L / ((1.0L - x * x) * dp * dp);
-            XG(j, set) = float(x);
-            WG(j, set) = float(w);
-            XG(n + 1 - j, set) = -float(x);
-            WG(n + 1 - j, set) = float(w);
-        }
-    }
-}
 
 struct Structure {
     int nl;
@@ -89,10 +59,10 @@ void BM_Final(benchmark::State& state) {
     const float radius = 126.15663f, q = 0.8f;
     const int nl = s.nl, bond = 2, irow = 1;
     ResultTable RES("RES");
-    const bool remembered = state.range(3) == 1;
+    const bool cached = state.range(3) == 1;
     program_evaluator().forget_cached_values();
     for (auto _ : state) {
-        if (!remembered) {  // every call starts with nothing remembered, as a new offset does
+        if (!cached) {  // every call starts with nothing cached, as a new offset does
             state.PauseTiming();
             program_evaluator().forget_cached_values();
             state.ResumeTiming();
@@ -102,15 +72,15 @@ void BM_Final(benchmark::State& state) {
     }
     state.SetLabel(std::string(s.nl == 2 ? "2 layers" : "5 layers") + ", Z " + std::to_string(int(z)) +
                    " mm, R " + std::to_string(int(r)) + " mm" +
-                   (remembered ? ", values remembered" : ""));
+                   (cached ? ", values cached" : ""));
 }
 
 BENCHMARK(BM_Final)
-    ->ArgNames({"layers", "depth", "R", "remembered"})
+    ->ArgNames({"layers", "depth", "R", "cached"})
     ->ArgsProduct({{2, 5}, {0, 1, 2}, {0, 300}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
-// The evaluations of a whole run, in the program's order, starting with nothing remembered;
+// The evaluations of a whole run, in the program's order, starting with nothing cached;
 // the time per evaluation is what a user of the program gets. The five-layer example deck's
 // structure and load with: its seven points under one wheel (0); the same under a dual pair
 // (1); the usual design points (bottom of the bound layers and top of the subgrade, under a
@@ -301,15 +271,4 @@ BENCHMARK(BM_LayerSystemBatch)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
-    reporter.SetOutputStream(&std::cerr);
-    reporter.SetErrorStream(&std::cerr);
-    // Each call of FINAL writes five console lines; they would swamp the results.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return run_benchmarks(argc, argv); }

@@ -1,6 +1,5 @@
 #include "deck_results.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -8,20 +7,13 @@
 
 #include "deck_places.hpp"
 #include "deck_reader.hpp"
+#include "deck_values.hpp"
 #include "driver_tables.hpp"
 #include "free_format_reader.hpp"
 #include "progress_bar.hpp"
 #include "result_files.hpp"
 #include "terl/engine.hpp"
 #include "warning_sink.hpp"
-
-double deck_value(float value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    double out = 0.0;
-    std::from_chars(text, end, out);
-    return out;
-}
 
 void write_deck_result_files(const ProgramOptions& options) {
     if (options.json_file.empty() && options.csv_file.empty()) return;

@@ -3,10 +3,6 @@
 
 #include "options.hpp"
 
-// A deck value as the deck wrote it: the shortest decimal that reads back as the same float,
-// taken as a double (0.7 stays 0.7 instead of 0.699999988).
-double deck_value(float value);
-
 // Reads TERLOMA.in again (a run has already checked it), evaluates its points with the accurate
 // engine (x = R, y = 0, z = Z; the wheels at x = 0 and, dual, x = 310) and writes the files
 // options names. Nothing is written when neither file is asked for.

@@ -18,3 +18,7 @@ struct DeckValues {
     float WHEELS = 0.0f;
     DeckPlaces places;
 };
+
+// A deck value as the deck wrote it: the shortest decimal that reads back as the same float,
+// taken as a double (0.7 stays 0.7 instead of 0.699999988).
+double deck_value(float value);

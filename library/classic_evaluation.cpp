@@ -1,11 +1,10 @@
 #include "terl/classic.hpp"
 
-#include <stdio.h>  // fmemopen
-
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "accurate_deck_rows.hpp"
 #include "point_evaluator.hpp"
 #include "deck_evaluation.hpp"
 #include "deck_reader.hpp"
@@ -16,32 +15,14 @@
 #include "point_geometry.hpp"
 #include "report_records.hpp"
 #include "shipped_quadrature_table.hpp"
+#include "terl/checks.hpp"
+#include "terl/input_error.hpp"
+#include "text_unit.hpp"
 #include "warning_sink.hpp"
 
 namespace terl::classic {
 
 namespace {
-
-// An input unit reading from text in memory, closed with the object.
-class TextUnit {
-public:
-    TextUnit(const std::string& text, int unit, const char* name) : text_(text) {
-        unit_.file = fmemopen(text_.data(), text_.size(), "r");
-        unit_.unit = unit;
-        unit_.name = name;
-        if (unit_.file == nullptr) throw Error(2, std::string("cannot read the text of ") + name);
-    }
-    ~TextUnit() {
-        if (unit_.file != nullptr) std::fclose(unit_.file);
-    }
-    TextUnit(const TextUnit&) = delete;
-    TextUnit& operator=(const TextUnit&) = delete;
-    InputUnit& unit() { return unit_; }
-
-private:
-    std::string text_;
-    InputUnit unit_;
-};
 
 struct GaussRule {
     GaussTable XG{"XG"};
@@ -148,7 +129,16 @@ std::vector<Response> Evaluator::evaluate(const std::vector<Layer>& layers,
     });
 }
 
-std::vector<ReportRow> run_deck(const std::string& deck_text, std::vector<std::string>* warnings) {
+std::vector<ReportRow> run_deck(const std::string& deck_text, std::vector<std::string>* warnings,
+                                const DeckOptions& options) {
+    const terl::EngineOptions engine_options{options.tolerance, 1};
+    if (options.accurate) {
+        try {
+            terl::check_options(engine_options);
+        } catch (const terl::InputError& e) {
+            throw Error(static_cast<int>(StopStatus::BadInput), e.what());
+        }
+    }
     return reporting_errors([&] {
         const WarningSink warn = [warnings](const std::string& warning) {
             if (warnings != nullptr) warnings->push_back(warning);
@@ -158,17 +148,25 @@ std::vector<ReportRow> run_deck(const std::string& deck_text, std::vector<std::s
         read_first_stage(deck.unit(), d, warn);
         read_second_stage(deck.unit(), d, warn);
 
+        std::vector<ReportRow> rows;
+        const auto add = [&rows](const ResultRow& row, bool below_interface) {
+            rows.push_back({row[0], row[1], below_interface, response_of(row)});
+        };
+        if (options.accurate) {
+            for (const AccurateDeckRow& row : accurate_deck_rows(d, engine_options))
+                add(row.values, row.below_interface);
+            return rows;
+        }
         const GaussRule& g = gauss_rule();
         PointEvaluator evaluator;
         const std::vector<Evaluation> evaluations = evaluate_deck(evaluator, d, g.XG, g.WG, g.NG);
         ResultTable RES("RES");
         RowKindList KIND("KIND");
         const int NOUT = fill_result_table(evaluations, d.WHEELS, RES, KIND);
-        std::vector<ReportRow> rows;
         for (int i = 1; i <= NOUT; ++i) {
             ResultRow row;
             for (int k = 1; k <= kResultColumns; ++k) row[k - 1] = RES(i, k);
-            rows.push_back({row[0], row[1], KIND(i) == 2, response_of(row)});
+            add(row, KIND(i) == 2);
         }
         return rows;
     });

@@ -7,7 +7,7 @@
 
 #include "deck_places.hpp"
 #include "deck_reader.hpp"
-#include "deck_results.hpp"
+#include "deck_values.hpp"
 #include "driver_tables.hpp"
 #include "error_stop.hpp"
 #include "free_format_reader.hpp"

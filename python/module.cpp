@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "deck_rows.hpp"
-#include "error_stop.hpp"
 #include "terl/case_io.hpp"
 #include "terl/classic.hpp"
 #include "terl/engine.hpp"
@@ -86,33 +84,32 @@ py::dict analyse_text(const std::string& text, const std::string& file, double t
 
 // A classic deck's report rows (terlfile's messages as ValueError) and its warnings.
 py::tuple classic_rows(const std::string& deck_text, bool accurate) {
-    std::vector<DeckRow> rows;
+    using terl::classic::ReportRow;
+    std::vector<ReportRow> rows;
     std::vector<std::string> warnings;
     {
         py::gil_scoped_release released;
+        terl::classic::DeckOptions options;
+        options.accurate = accurate;
+        options.tolerance = 1e-6;
         try {
-            if (accurate) {
-                rows = accurate_deck_rows(deck_text, 1e-6, warnings);
-            } else {
-                for (const terl::classic::ReportRow& r : terl::classic::run_deck(deck_text, &warnings)) {
-                    const terl::classic::Response& v = r.response;
-                    rows.push_back({{r.depth, r.offset, v.sigma_z, v.sigma_t, v.sigma_r, v.tau_rz, v.disp_z,
-                                     v.eps_z, v.eps_t, v.eps_r},
-                                    r.below_interface});
-                }
-            }
-        } catch (const ErrorStopped& stop) {
-            throw py::value_error(stop.message);
+            rows = terl::classic::run_deck(deck_text, &warnings, options);
         } catch (const terl::classic::Error& e) {
             throw py::value_error(e.what());
         }
     }
-    static const char* const names[10] = {"Z", "R", "SigmaZ", "SigmaT", "SigmaR",
-                                          "TaoRZ", "DispZ", "epZ", "epT", "epR"};
     py::dict d;
-    for (int k = 0; k < 10; ++k)
-        d[names[k]] = column<double>(rows, [k](const DeckRow& r) { return double(r.values[k]); });
-    d["below_interface"] = column<bool>(rows, [](const DeckRow& r) { return r.below_interface; });
+    d["Z"] = column<double>(rows, [](const ReportRow& r) { return double(r.depth); });
+    d["R"] = column<double>(rows, [](const ReportRow& r) { return double(r.offset); });
+    d["SigmaZ"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.sigma_z); });
+    d["SigmaT"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.sigma_t); });
+    d["SigmaR"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.sigma_r); });
+    d["TaoRZ"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.tau_rz); });
+    d["DispZ"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.disp_z); });
+    d["epZ"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.eps_z); });
+    d["epT"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.eps_t); });
+    d["epR"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.eps_r); });
+    d["below_interface"] = column<bool>(rows, [](const ReportRow& r) { return r.below_interface; });
     return py::make_tuple(d, warnings);
 }
 

@@ -83,14 +83,27 @@ struct ReportRow {
     float depth = 0.0f;            // Z, mm
     float offset = 0.0f;           // R, mm: from the (first) wheel's centre
     bool below_interface = false;  // the second row of a point on an interface ("L")
-    Response response;             // a dual wheel's rows hold the plain sums of both wheels
+    Response response;             // a dual wheel's rows combine both wheels (see DeckOptions)
+};
+
+// How run_deck evaluates a deck: as the program does by default, or as with --accurate.
+struct DeckOptions {
+    // false: the classic evaluation with the shipped quadrature table; a dual wheel's rows are
+    // the plain sums of both wheels. true: the accurate engine (double precision, bonded
+    // interfaces) as terlfile --accurate; a dual wheel's TaoRZ is then the combined shear
+    // along the line through the wheels, the other responses the plain sums.
+    bool accurate = false;
+    // Accurate only: the requested accuracy relative to each response's scale (terlfile
+    // --tolerance), 1e-10 to 1e-2.
+    double tolerance = 1e-6;
 };
 
 // The rows of the report that the program writes for a deck (the text of an input deck
-// "TERLOMA.in"), with the shipped quadrature table; warnings about likely mistakes go to
-// `warnings` when given. Throws Error where the program stops.
+// "TERLOMA.in"); warnings about likely mistakes go to `warnings` when given. Throws Error
+// where the program stops (status 3 for a tolerance outside its range, before the deck is read).
 std::vector<ReportRow> run_deck(const std::string& deck_text,
-                                std::vector<std::string>* warnings = nullptr);
+                                std::vector<std::string>* warnings = nullptr,
+                                const DeckOptions& options = {});
 
 // The line the program's report shows for a row (104 columns: depth, distance, eight
 // responses in exponent form; an "L" in column 9 for the second row of an interface point).

@@ -1,11 +1,15 @@
-// The classic evaluation through the public header only: the same rows as the program, errors
-// as exceptions with the program's words, and evaluators on two threads giving the bits of one.
+// The classic evaluation through the public header only: the same rows as the program (classic
+// and --accurate), errors as exceptions with the program's words, and evaluators on two threads
+// giving the bits of one.
 
 #include "terl/classic.hpp"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>  // mkdtemp
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +57,51 @@ TEST(ClassicApi, RunDeckGivesTheProgramsRows) {
         ++decks;
     }
     EXPECT_GE(decks, 7);
+}
+
+// The shipped examples with the accurate option: the rows of terlfile --accurate's report,
+// character for character (at 1e-4 the dual example's report shows another digit than at 1e-6).
+TEST(ClassicApi, AccurateRunDeckGivesTheRowsOfTheAccurateProgram) {
+    const struct {
+        const char* example;
+        double tolerance;
+    } runs[] = {{"five-layer", 1e-6}, {"single-wheel", 1e-6}, {"three-layer-dual", 1e-6},
+                {"three-layer-dual", 1e-4}};
+    for (const auto& run : runs) {
+        const fs::path deck = fs::path(TERL_SOURCE_DIR) / "examples" / run.example / "TERLOMA.in";
+        std::string folder = (fs::temp_directory_path() / "terl-library-XXXXXX").string();
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
+        fs::copy_file(deck, fs::path(folder) / "TERLOMA.in");
+        std::ostringstream tolerance;
+        tolerance << run.tolerance;
+        const std::string command = "cd '" + folder + "' && '" + TERLFILE_PROGRAM +
+                                    "' --accurate --tolerance " + tolerance.str() +
+                                    " > /dev/null 2>&1 < /dev/null";
+        const int status = std::system(command.c_str());
+        const std::vector<std::string> expected = report_rows(text_of(fs::path(folder) / "TERLOMA.out"));
+        fs::remove_all(folder);
+        ASSERT_EQ(status, 0) << command;
+
+        const std::vector<terl::classic::ReportRow> rows =
+            terl::classic::run_deck(text_of(deck), nullptr, {true, run.tolerance});
+        ASSERT_EQ(rows.size(), expected.size()) << run.example;
+        ASSERT_FALSE(rows.empty()) << run.example;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(terl::classic::report_line(rows[i]), expected[i])
+                << run.example << " at " << run.tolerance << ", row " << i + 1;
+        }
+    }
+}
+
+// A tolerance outside the engine's range is refused before the deck is read.
+TEST(ClassicApi, AccurateRunDeckRefusesABadTolerance) {
+    try {
+        terl::classic::run_deck("not a deck", nullptr, {true, 0.5});
+        ADD_FAILURE() << "accepted";
+    } catch (const terl::classic::Error& e) {
+        EXPECT_EQ(e.status(), 3);
+        EXPECT_EQ(std::string(e.what()).rfind("tolerance = 0.5 is outside", 0), 0u) << e.what();
+    }
 }
 
 TEST(ClassicApi, ErrorsAreExceptionsWithTheProgramsWords) {
