@@ -5,6 +5,10 @@
 #include <numbers>
 
 #include "driver_tables.hpp"
+#include "error_stop.hpp"
+#include "input_checks.hpp"
+#include "terl/input_error.hpp"
+#include "value_place.hpp"
 
 std::vector<AccurateDeckRow> accurate_deck_rows(const DeckValues& d,
                                                 const terl::EngineOptions& options,
@@ -32,8 +36,17 @@ std::vector<AccurateDeckRow> accurate_deck_rows(const DeckValues& d,
         if (observer.point) observer.point(Z, R);
         const std::vector<int> at = engine.layers_at(deck_value(Z));
         for (std::size_t k = 0; k < at.size(); ++k) {
-            const terl::AxisymmetricResponse r =
-                engine.axisymmetric(radius, pressure, deck_value(Z), deck_value(R), at[k]);
+            terl::AxisymmetricResponse r;
+            try {
+                r = engine.axisymmetric(radius, pressure, deck_value(Z), deck_value(R), at[k]);
+            } catch (const terl::InputError& e) {
+                // The deck's checks leave only a point too far from the wheel for its depth.
+                error_stop("point " + std::to_string(p) + " (depth " + value_text(Z) + " mm, distance " +
+                               value_text(R) + " mm)" + (first ? "" : " under the second wheel") +
+                               " cannot be evaluated: it lies too far from the wheel for the integration at " +
+                               "its depth (" + e.allowed() + ")" + place_text(d.places.ZLIST(p)),
+                           StopStatus::BadInput);
+            }
             const ResultRow row = {Z,
                                    R,
                                    float(r.sigma_z),

@@ -36,8 +36,12 @@ void run_case(const ProgramOptions& options) {
     {
         terl::Engine engine(c.layers, {options.tolerance, options.threads});
         ProgressBar bar;
-        results = engine.evaluate(c.circular_loads(), c.points,
-                                  [&](std::size_t done, std::size_t total) { bar.update(done, total); });
+        try {
+            results = engine.evaluate(c.circular_loads(), c.points,
+                                      [&](std::size_t done, std::size_t total) { bar.update(done, total); });
+        } catch (const terl::InputError& e) {
+            error_stop(std::string(e.what()) + ", file \"" + file + "\"", StopStatus::BadInput);
+        }
     }
     print_table(results);
     write_result_files(results, options.json_file, options.csv_file);

@@ -45,6 +45,13 @@ using detail::AxialFields;
 
 }  // namespace
 
+// The most panels a ladder may take. A point much farther from a load than it lies deep
+// needs panels in proportion, and would take more memory and time than any design question
+// is worth: such a point is refused instead. The panels before the ladder's even step are a
+// few dozen at most.
+constexpr double kMostPanels = 1e5;
+constexpr double kGeometricPanels = 100;
+
 struct Engine::State {
     std::vector<Layer> layers;
     EngineOptions options;
@@ -86,6 +93,18 @@ struct Engine::State {
         if (layer > 0) return z;
         if (layers.size() == 1) return std::numeric_limits<double>::infinity();
         return 2.0 * layers[0].thickness - z;
+    }
+
+    // The farthest distance from the centre of a load of radius a at which a point whose
+    // layered part dies out on this depth scale can be evaluated: its ladder's panels up to
+    // m = x_cap / depth, as far as any evaluation goes, stay within kMostPanels. Infinite
+    // where no ladder is needed.
+    double farthest_distance(double a, double depth) const {
+        if (!std::isfinite(depth)) return std::numeric_limits<double>::infinity();
+        const double most_steps = kMostPanels - kGeometricPanels;
+        const double level = std::floor(std::log2(most_steps * std::numbers::pi * depth / (1.01 * x_cap * a)));
+        if (!(level >= 0.0)) return -1.0;  // not even on the axis
+        return (std::ldexp(1.0, int(std::min(level, 1000.0))) - 1.0) * a;
     }
 
     Ladder& ladder(double radius, int level) {
@@ -335,6 +354,25 @@ void check_layer_choice(const Engine& e, double z, int layer) {
                          "the layers whose extent holds z = " + number_text(z));
 }
 
+// Refuses a point (named by item) too far from a load for its depth (see farthest_distance).
+void check_reach(const Engine::State& s, const std::vector<CircularLoad>& loads, const Point& p, int layer,
+                 const std::string& item) {
+    const double depth = s.decay_depth(p.z, layer - 1);
+    for (std::size_t j = 0; j < loads.size(); ++j) {
+        const double r = std::hypot(p.x - loads[j].x, p.y - loads[j].y);
+        const double farthest = s.farthest_distance(loads[j].radius, depth);
+        if (r <= farthest) continue;
+        const std::string load = loads.size() == 1 ? "the load" : "loads[" + std::to_string(j) + "]";
+        const std::string allowed =
+            farthest < 0.0 ? "no distance at all for its layer's thickness and the load's radius"
+                           : "at most " + number_text(std::floor(farthest)) + " mm";
+        throw InputError(item, number_text(r), allowed,
+                         item + " lies too far from the centre of " + load + " (" + number_text(r) +
+                             " mm) for the integration at depth " + number_text(p.z) + " mm in layer " +
+                             std::to_string(layer) + ": " + allowed);
+    }
+}
+
 }  // namespace
 
 PointResult Engine::evaluate_in_layer(const std::vector<CircularLoad>& loads, const Point& point,
@@ -342,6 +380,7 @@ PointResult Engine::evaluate_in_layer(const std::vector<CircularLoad>& loads, co
     check_loads(loads);
     check_points({point});
     check_layer_choice(*this, point.z, layer);
+    check_reach(*state_, loads, point, layer, "point");
     Workspace w(*state_, true);
     return combine(w, *state_, loads, point, layer - 1);
 }
@@ -352,6 +391,7 @@ AxisymmetricResponse Engine::axisymmetric(double radius, double pressure, double
     check_points({Point{r, 0.0, z}});
     if (!(r >= 0.0)) throw InputError("r", number_text(r), "r >= 0");
     check_layer_choice(*this, z, layer);
+    check_reach(*state_, {CircularLoad{0.0, 0.0, radius, pressure}}, Point{r, 0.0, z}, layer, "point");
     Workspace w(*state_, true);
     const AxialFields f = w.axial(radius, r, z, layer - 1);
     const Layer& l = state_->layers[layer - 1];
@@ -382,8 +422,12 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& loads
         int layer;
     };
     std::vector<Task> tasks;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        for (int layer : layers_at(points[i].z)) tasks.push_back({i, layer - 1});
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        for (int layer : layers_at(points[i].z)) {
+            check_reach(s, loads, points[i], layer, "points[" + std::to_string(i) + "]");
+            tasks.push_back({i, layer - 1});
+        }
+    }
     std::vector<PointResult> results(tasks.size());
 
     unsigned threads = s.options.threads == 0 ? std::thread::hardware_concurrency() : s.options.threads;

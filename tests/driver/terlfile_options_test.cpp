@@ -90,6 +90,12 @@ TEST(TerlfileOptions, CaseErrors) {
         {"malformed", "{\"layers\": [\n  {\"E\": 3000,, \"nu\": 0.3}]}", 2,
          "terlfile: malformed JSON at line 2, column 14: "},
         {"missing file", nullptr, 2, "terlfile: cannot open file \"case.json\"\n"},
+        {"point too far for its depth",
+         R"({"layers": [{"E": 3000, "nu": 0.35, "thickness": 100}, {"E": 50, "nu": 0.4}],
+ "loads": [{"x": 0, "y": 0, "radius": 100, "pressure": 0.7}],
+ "points": [{"x": 0, "y": 0, "z": 10}, {"x": 1e11, "y": 0, "z": 200}]})",
+         3, "terlfile: points[1] lies too far from the centre of the load (1e+11 mm) for the integration at "
+            "depth 200 mm in layer 2: at most "},
     };
     for (const ErrorCase& c : cases) {
         ProgramRun run;
@@ -136,6 +142,20 @@ TEST(TerlfileOptions, AccurateDualWheelDeck) {
     EXPECT_EQ(results[1].point.y, 0.0);
     EXPECT_EQ(results[1].point.z, 100.0);
     EXPECT_NEAR(results[1].stress.xz, 0.0, 1e-9);
+}
+
+// --accurate with a point far beyond what its depth allows: refused by its place in the deck,
+// as the classic run refuses it, instead of running out of memory.
+TEST(TerlfileOptions, AccurateDeckPointTooFar) {
+    ProgramRun run;
+    write_file(run.file("TERLOMA.in"), "3\n3000 300 50\n0.35 0.35 0.4\n100 250\n40000 0.8\n2\n100 0\n200 1e11\n1\n");
+    EXPECT_EQ(run_with(run, "--accurate"), 3);
+    const std::string error = run.errors();
+    EXPECT_EQ(error.rfind("terlfile: point 2 (depth 200 mm, distance 1e+11 mm) cannot be evaluated: it lies too "
+                          "far from the wheel for the integration at its depth (at most ", 0),
+              0u)
+        << error;
+    EXPECT_NE(error.find("), line 8, unit 1, file \"TERLOMA.in\"\n"), std::string::npos) << error;
 }
 
 // --json and --csv with a deck and no --accurate: the classic report and console, byte for

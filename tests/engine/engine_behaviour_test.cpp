@@ -278,6 +278,33 @@ TEST(EngineInputs, BadValuesNameItemValueAndRange) {
     EXPECT_THROW(Engine(good, {1e-12, 1}), terl::InputError);
 }
 
+// A point far from a load for its depth would need a quadrature of billions of panels: it is
+// refused by name before any work (on worker threads too), while one 100 m away is evaluated.
+TEST(EngineInputs, PointTooFarForItsDepth) {
+    const std::vector<Layer> layers = {{3000, 0.35, 100, B}, {50, 0.4, 0, B}};
+    const std::vector<CircularLoad> load = {{0, 0, 100, 0.7}};
+    for (unsigned threads : {1u, 2u}) {
+        Engine e(layers, {1e-6, threads});
+        try {
+            e.evaluate(load, {{0, 0, 10}, {1e11, 0, 200}});
+            ADD_FAILURE() << "a point 1e11 mm away was accepted";
+        } catch (const terl::InputError& error) {
+            EXPECT_EQ(error.item(), "points[1]");
+            EXPECT_EQ(std::string(error.what()).rfind(
+                          "points[1] lies too far from the centre of the load (1e+11 mm) for the integration "
+                          "at depth 200 mm in layer 2: at most ", 0),
+                      0u)
+                << error.what();
+        }
+        const std::vector<PointResult> far = e.evaluate(load, {{1e5, 0, 200}});
+        ASSERT_EQ(far.size(), 1u);
+        EXPECT_TRUE(std::isfinite(far[0].stress.zz));
+        EXPECT_LT(std::fabs(far[0].stress.zz), 1e-5);  // next to nothing 100 m away
+    }
+    Engine e(layers);
+    EXPECT_THROW(e.axisymmetric(100, 0.7, 200, 1e11, 2), terl::InputError);
+}
+
 TEST(EngineInputs, LoadFromForce) {
     const auto l = terl::load_from_force(5, 6, 40000, 0.8);
     EXPECT_NEAR(l.radius, 126.15662610100802, 1e-9);  // sqrt(40000 / (0.8 pi))
