@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -105,6 +106,11 @@ struct Engine::State {
         const double level = std::floor(std::log2(most_steps * std::numbers::pi * depth / (1.01 * x_cap * a)));
         if (!(level >= 0.0)) return -1.0;  // not even on the axis
         return (std::ldexp(1.0, int(std::min(level, 1000.0))) - 1.0) * a;
+    }
+
+    // The widest load whose ladder on the axis stays within kMostPanels at this depth scale.
+    double widest_load(double depth) const {
+        return (kMostPanels - kGeometricPanels) * std::numbers::pi * depth / (1.01 * x_cap);
     }
 
     Ladder& ladder(double radius, int level) {
@@ -354,6 +360,15 @@ void check_layer_choice(const Engine& e, double z, int layer) {
                          "the layers whose extent holds z = " + number_text(z));
 }
 
+// A limit shown to three significant digits, rounded towards what is allowed.
+std::string rounded_down(double x) {
+    if (!(x > 0.0)) return "0";
+    const double unit = std::pow(10.0, std::floor(std::log10(x)) - 2.0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", std::floor(x / unit) * unit);
+    return text;
+}
+
 // Refuses a point (named by item) too far from a load for its depth (see farthest_distance).
 void check_reach(const Engine::State& s, const std::vector<CircularLoad>& loads, const Point& p, int layer,
                  const std::string& item) {
@@ -363,13 +378,21 @@ void check_reach(const Engine::State& s, const std::vector<CircularLoad>& loads,
         const double farthest = s.farthest_distance(loads[j].radius, depth);
         if (r <= farthest) continue;
         const std::string load = loads.size() == 1 ? "the load" : "loads[" + std::to_string(j) + "]";
-        const std::string allowed =
-            farthest < 0.0 ? "no distance at all for its layer's thickness and the load's radius"
-                           : "at most " + number_text(std::floor(farthest)) + " mm";
+        // How far a point's integrals reach depends on its depth, in the top layer on the
+        // layer's thickness (its image in the bottom face).
+        const std::string where = layer == 1 ? " in the top layer, " + number_text(s.layers[0].thickness) + " mm thick"
+                                             : " at depth " + number_text(p.z) + " mm in layer " + std::to_string(layer);
+        if (farthest < 0.0) {
+            // Even on the axis: the load is too wide for how fast this point's integrals decay.
+            const std::string allowed = "a radius of at most " + rounded_down(s.widest_load(depth)) + " mm";
+            throw InputError(item, number_text(loads[j].radius), allowed,
+                             item + " cannot be integrated" + where + ": the radius of " + load + " (" +
+                                 number_text(loads[j].radius) + " mm) is too large for the integration there; " + allowed);
+        }
+        const std::string allowed = "at most " + rounded_down(farthest) + " mm";
         throw InputError(item, number_text(r), allowed,
                          item + " lies too far from the centre of " + load + " (" + number_text(r) +
-                             " mm) for the integration at depth " + number_text(p.z) + " mm in layer " +
-                             std::to_string(layer) + ": " + allowed);
+                             " mm) for the integration" + where + ": " + allowed);
     }
 }
 

@@ -303,6 +303,19 @@ TEST(EngineInputs, PointTooFarForItsDepth) {
     }
     Engine e(layers);
     EXPECT_THROW(e.axisymmetric(100, 0.7, 200, 1e11, 2), terl::InputError);
+
+    // A top layer a micrometre thick under a 100 mm load: not even its axis can be integrated.
+    Engine thin({{3000, 0.35, 1e-3, B}, {50, 0.4, 0, B}});
+    try {
+        thin.evaluate(load, {{0, 0, 0}});
+        ADD_FAILURE() << "a point under a micrometre-thin top layer was accepted";
+    } catch (const terl::InputError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("points[0] cannot be integrated in the top layer, 0.001 mm thick: "
+                                                  "the radius of the load (100 mm) is too large",
+                                                  0),
+                  0u)
+            << error.what();
+    }
 }
 
 TEST(EngineInputs, LoadFromForce) {
