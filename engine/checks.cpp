@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 namespace terl {
@@ -72,6 +73,15 @@ void check_force_and_pressure(int index, double force, double pressure) {
             force, "force > 0");
     require(std::isfinite(pressure) && pressure > 0.0,
             path("loads", std::size_t(index), "pressure"), pressure, "pressure > 0");
+    // Each may be fine alone and their quotient still not fit a double.
+    const double radius = std::sqrt(force / (std::numbers::pi * pressure));
+    if (!(std::isfinite(radius) && radius > 0.0)) {
+        const std::string item = path("loads", std::size_t(index), "force");
+        throw InputError(item, number_text(force), "a finite contact radius above 0",
+                         item + " = " + number_text(force) + " with pressure = " + number_text(pressure) +
+                             " gives a contact radius of " + number_text(radius) +
+                             " mm; force and pressure must give a finite radius above 0");
+    }
 }
 
 void check_points(const std::vector<Point>& points) {

@@ -90,6 +90,11 @@ TEST(TerlfileOptions, CaseErrors) {
         {"malformed", "{\"layers\": [\n  {\"E\": 3000,, \"nu\": 0.3}]}", 2,
          "terlfile: malformed JSON at line 2, column 14: "},
         {"missing file", nullptr, 2, "terlfile: cannot open file \"case.json\"\n"},
+        {"force and pressure giving no finite radius",
+         R"({"layers": [{"E": 3000, "nu": 0.35}], "loads": [{"x": 0, "y": 0, "force": 1e308, "pressure": 1e-308}],
+ "points": [{"x": 0, "y": 0, "z": 10}]})",
+         3, "terlfile: loads[0].force = 1e+308 with pressure = 1e-308 gives a contact radius of inf mm; "
+            "force and pressure must give a finite radius above 0, file \"case.json\"\n"},
         {"point too far for its depth",
          R"({"layers": [{"E": 3000, "nu": 0.35, "thickness": 100}, {"E": 50, "nu": 0.4}],
  "loads": [{"x": 0, "y": 0, "radius": 100, "pressure": 0.7}],
