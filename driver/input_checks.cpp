@@ -64,16 +64,25 @@ CheckText tyre_pressure_problem(float Q) {
     return unless_positive("tyre pressure", Q, "pressure > 0 MPa");
 }
 
-CheckText contact_radius_problem(float LOAD, float Q) {
-    // A quotient beyond the single-precision range leaves no usable radius.
-    float RADIUS = 0.0f;
-    contact_radius(LOAD, Q, RADIUS);
+namespace {
+
+// A radius beyond the single-precision range (or below its normal numbers) is of no use.
+CheckText unless_usable_radius(const std::string& item, float RADIUS) {
     const float smallest = std::numeric_limits<float>::min();
     const float largest = std::numeric_limits<float>::max();
     if (RADIUS >= smallest && RADIUS <= largest) return std::nullopt;
-    return outside("contact radius sqrt(load/(pi*pressure))", value_text(RADIUS),
-                   value_text(smallest) + " to " + value_text(largest) + " mm");
+    return outside(item, value_text(RADIUS), value_text(smallest) + " to " + value_text(largest) + " mm");
 }
+
+}  // namespace
+
+CheckText contact_radius_problem(float LOAD, float Q) {
+    float RADIUS = 0.0f;
+    contact_radius(LOAD, Q, RADIUS);
+    return unless_usable_radius("contact radius sqrt(load/(pi*pressure))", RADIUS);
+}
+
+CheckText given_radius_problem(float RADIUS) { return unless_usable_radius("contact radius", RADIUS); }
 
 CheckText point_count_problem(int NP) {
     if (NP >= 0 && NP <= kPointCapacity) return std::nullopt;

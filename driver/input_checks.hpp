@@ -34,6 +34,8 @@ CheckText tyre_pressure_problem(float Q);              // pressure > 0 MPa
 // Contact radius sqrt(LOAD/(pi Q)) (mm) a positive normal single-precision value; asked only
 // once the load and the pressure are each accepted.
 CheckText contact_radius_problem(float LOAD, float Q);
+// A contact radius given as it is (the library's loads by radius).
+CheckText given_radius_problem(float RADIUS);
 
 CheckText point_count_problem(int NP);            // 0 to 50
 CheckText distance_problem(int point, float R);   // distance >= 0 mm

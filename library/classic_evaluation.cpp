@@ -86,13 +86,23 @@ std::vector<Response> Evaluator::evaluate(const std::vector<Layer>& layers,
             refuse_if(poisson_ratio_problem(i, d.PR(i)));
             if (i < d.NL) refuse_if(thickness_problem(i, d.H(i)));
         }
-        d.LOAD = load.force;
+        const bool by_radius = load.radius != 0.0f;
+        if (by_radius == (load.force != 0.0f)) {
+            refuse_if(std::string(by_radius ? "the load has both a force and a radius"
+                                            : "the load has neither a force nor a radius") +
+                      "; give exactly one of them");
+        }
         d.Q = load.pressure;
-        refuse_if(wheel_load_problem(d.LOAD));
         refuse_if(tyre_pressure_problem(d.Q));
-        refuse_if(contact_radius_problem(d.LOAD, d.Q));
-        float RADIUS = 0.0f;
-        contact_radius(d.LOAD, d.Q, RADIUS);
+        float RADIUS = load.radius;
+        if (by_radius) {
+            refuse_if(given_radius_problem(RADIUS));
+        } else {
+            d.LOAD = load.force;
+            refuse_if(wheel_load_problem(d.LOAD));
+            refuse_if(contact_radius_problem(d.LOAD, d.Q));
+            contact_radius(d.LOAD, d.Q, RADIUS);
+        }
 
         const GaussRule& g = gauss_rule();
         std::vector<Evaluation> evaluations;

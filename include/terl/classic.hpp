@@ -21,10 +21,12 @@ struct Layer {
     float thickness = 0.0f;  // mm, > 0; not used for the bottom layer, which goes down without end
 };
 
-// A uniform pressure on a circle of the surface, centred at offset 0.
+// A uniform pressure on a circle of the surface, centred at offset 0, given by its force or by
+// its radius (exactly one of them; the other stays 0).
 struct CircularLoad {
-    float force = 0.0f;     // N, > 0
-    float pressure = 0.0f;  // MPa, > 0; the radius is sqrt(force / (pi pressure)) as the program forms it
+    float force = 0.0f;     // N, > 0; the radius is then sqrt(force / (pi pressure)) as the program forms it
+    float pressure = 0.0f;  // MPa, > 0
+    float radius = 0.0f;    // mm, > 0: the contact radius itself
 };
 
 struct Point {

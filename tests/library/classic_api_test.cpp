@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -151,6 +152,32 @@ TEST(ClassicApi, EvaluateIsSoundBelowDeepInterfaces) {
         EXPECT_NEAR(r[i].disp_z, w, 1e-3 * w) << z;
         EXPECT_NEAR(r[i].sigma_r, r[i].sigma_t, 1e-3 * std::abs(sz)) << z;
     }
+}
+
+// A load given by its radius, on identical layers, against Love's closed form; a load must
+// have exactly one of force and radius.
+TEST(ClassicApi, LoadByRadius) {
+    terl::classic::Evaluator evaluator;
+    const float e = 200.0f, nu = 0.35f, q = 0.6f, a = 150.0f;
+    const std::vector<terl::classic::Layer> layers = {{e, nu, 500.0f}, {e, nu, 0.0f}};
+    terl::classic::CircularLoad load;
+    load.pressure = q;
+    load.radius = a;
+    const std::vector<terl::classic::Response> r = evaluator.evaluate(layers, load, {{300.0f, 0.0f}, {800.0f, 0.0f}});
+    ASSERT_EQ(r.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const double z = i == 0 ? 300.0 : 800.0;
+        const double s = std::sqrt(double(a) * a + z * z);
+        const double sz = -q * (1.0 - std::pow(z / s, 3));
+        const double w = (1.0 + nu) * q / e * (double(a) * a / s + (1.0 - 2.0 * nu) * (s - z));
+        EXPECT_NEAR(r[i].sigma_z, sz, 1e-3 * std::abs(sz)) << z;
+        EXPECT_NEAR(r[i].disp_z, w, 1e-3 * w) << z;
+    }
+    load.force = 40000.0f;
+    EXPECT_THROW(evaluator.evaluate(layers, load, {{300.0f, 0.0f}}), terl::classic::Error);  // both
+    EXPECT_THROW(evaluator.evaluate(layers, {0.0f, q}, {{300.0f, 0.0f}}), terl::classic::Error);  // neither
+    load = {0.0f, q, std::numeric_limits<float>::infinity()};
+    EXPECT_THROW(evaluator.evaluate(layers, load, {{300.0f, 0.0f}}), terl::classic::Error);
 }
 
 // Each thread's own evaluator over a run of decks gives exactly the bits of one evaluator alone.
