@@ -1,4 +1,4 @@
-#include "ROOTS.hpp"
+#include "BESROT.hpp"
 
 namespace {
 

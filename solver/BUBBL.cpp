@@ -1,4 +1,4 @@
-#include "ROOTS.hpp"
+#include "BUBBL.hpp"
 
 void BUBBL(BreakPoints& vals, const int& nvals) {
     for (int pass = nvals - 1; pass >= 1; --pass) {

@@ -1,0 +1,5 @@
+#pragma once
+#include "solver_tables.hpp"
+
+// Tables of 80 zeros of J0 (zj0) and of J1 (zj1, zj1(1) = 0).
+void BESROT(BesselZeros& zj0, BesselZeros& zj1);
