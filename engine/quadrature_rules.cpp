@@ -5,6 +5,28 @@
 
 namespace terl::detail {
 
+namespace {
+
+// The Legendre polynomial P_n at x by its three-term recurrence, and its derivative.
+struct Legendre {
+    double p;
+    double dp;
+};
+
+Legendre legendre(int n, double x) {
+    double p0 = 1.0;
+    double p1 = x;
+    for (int k = 2; k <= n; ++k) {
+        const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
+        p0 = p1;
+        p1 = p2;
+    }
+    if (n == 1) p0 = 1.0;
+    return {p1, n * (x * p1 - p0) / (x * x - 1.0)};
+}
+
+}  // namespace
+
 GaussRule gauss_legendre(int n) {
     GaussRule rule;
     rule.nodes.assign(n, 0.0);
@@ -12,31 +34,14 @@ GaussRule gauss_legendre(int n) {
     for (int i = 0; i < (n + 1) / 2; ++i) {
         // Start from the usual asymptotic guess of the i-th largest root.
         double x = std::cos(std::numbers::pi * (i + 0.75) / (n + 0.5));
-        double dp = 1.0;
         for (int iteration = 0; iteration < 100; ++iteration) {
-            double p0 = 1.0;
-            double p1 = x;
-            for (int k = 2; k <= n; ++k) {
-                const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
-                p0 = p1;
-                p1 = p2;
-            }
-            if (n == 1) p0 = 1.0;
-            dp = n * (x * p1 - p0) / (x * x - 1.0);
-            const double step = p1 / dp;
+            const Legendre l = legendre(n, x);
+            const double step = l.p / l.dp;
             x -= step;
             if (std::fabs(step) < 1e-16) break;
         }
         // Derivative at the converged root for the weight.
-        double p0 = 1.0;
-        double p1 = x;
-        for (int k = 2; k <= n; ++k) {
-            const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
-            p0 = p1;
-            p1 = p2;
-        }
-        if (n == 1) p0 = 1.0;
-        dp = n * (x * p1 - p0) / (x * x - 1.0);
+        const double dp = legendre(n, x).dp;
         const double w = 2.0 / ((1.0 - x * x) * dp * dp);
         rule.nodes[n - 1 - i] = x;
         rule.nodes[i] = -x;

@@ -6,26 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "deck_values.hpp"
 #include "stop_of.hpp"
 
 namespace {
 
 // The three-layer structure of the example deck, valid as it stands, with the places of a
 // deck written one item per line as in the example.
-struct Deck {
-    int NL = 3;
-    LayerTable E{"E"};
-    LayerTable PR{"PR"};
-    LayerTable H{"H"};
-    float LOAD = 40000.0f;
-    float Q = 0.8f;
-    int NP = 0;
-    PointTable ZLIST{"ZLIST"};
-    PointTable RLIST{"RLIST"};
-    float WHEELS = 1.0f;
-    DeckPlaces places;
-
+struct Deck : DeckValues {
     Deck() {
+        NL = 3;
+        LOAD = 40000.0f;
+        Q = 0.8f;
+        WHEELS = 1.0f;
         E(1) = 3000.0f;
         E(2) = 300.0f;
         E(3) = 50.0f;
