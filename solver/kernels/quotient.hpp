@@ -22,15 +22,23 @@ inline constexpr double kShortcutLowest = 0x1p-125;
 inline constexpr double kShortcutHighest = 0x1p127;
 
 // Whether the mask (a scalar truth value, or a vector comparison's result) holds in every
-// lane.
+// lane: the halves of a vector are folded onto each other, a few whole-vector operations
+// instead of a test per lane.
 template <typename Mask>
 bool every_lane(const Mask& mask) {
     if constexpr (std::is_arithmetic_v<Mask>) {
         return mask != 0;
     } else {
-        bool all = true;
-        for (int k = 0; k < int(sizeof mask / sizeof mask[0]); ++k) all &= mask[k] != 0;
-        return all;
+        constexpr int kLanes = int(sizeof mask / sizeof mask[0]);
+        if constexpr (kLanes == 8) {
+            return every_lane(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) &
+                              __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
+        } else if constexpr (kLanes == 4) {
+            return every_lane(__builtin_shufflevector(mask, mask, 0, 1) & __builtin_shufflevector(mask, mask, 2, 3));
+        } else {
+            static_assert(kLanes == 2, "masks of 2, 4 or 8 lanes");
+            return (mask[0] & mask[1]) != 0;
+        }
     }
 }
 

@@ -38,10 +38,6 @@ namespace layer_batch_detail {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"  // see dispatch.hpp
 
-// The eight doubles of an entry as one vector, for the operations written once for every
-// width (quotient.hpp).
-using EightDoubles [[gnu::vector_size(8 * sizeof(double))]] = double;
-
 // Fewer systems than this going the same way are solved faster two at a time.
 inline constexpr int kFewest = 3;
 
@@ -64,7 +60,21 @@ struct Avx512Lanes {
     [[gnu::target(TERL_TARGET_AVX512)]] static __m256 subtract_multiple(__m256 x, Doubles m, Doubles t) {
         return to_floats({_mm512_fnmadd_pd(m.v, t.v, to_doubles(x).v)});
     }
-    [[gnu::target(TERL_TARGET_AVX512)]] static void join(const Doubles& v, EightDoubles& joined) { joined = v.v; }
+    [[gnu::target(TERL_TARGET_AVX512)]] static Doubles reciprocals(const Doubles& v) { return {1.0 / v.v}; }
+    // The pivot row's division by the rule of quotient.hpp, all eight lanes at once. Written
+    // with the instruction set's own comparisons: GCC does the vector extensions' comparisons
+    // of eight doubles a lane at a time here.
+    [[gnu::target(TERL_TARGET_AVX512)]] static __m256 quotients(__m256 entries, const Doubles& pivots,
+                                                                const Doubles& reciprocals) {
+        const __m512d wide = to_doubles(entries).v;
+        const __m512d product = _mm512_mul_pd(wide, reciprocals.v);
+        const __m512d size = _mm512_abs_pd(product);
+        const __mmask8 inside =
+            (_mm512_cmp_pd_mask(size, _mm512_set1_pd(quotient_detail::kShortcutLowest), _CMP_GE_OQ) &
+             _mm512_cmp_pd_mask(size, _mm512_set1_pd(quotient_detail::kShortcutHighest), _CMP_LE_OQ)) |
+            _mm512_cmp_pd_mask(size, _mm512_setzero_pd(), _CMP_EQ_OQ);
+        return to_floats({inside == 0xff ? product : _mm512_div_pd(wide, pivots.v)});
+    }
 
     template <int kPredicate>
     [[gnu::target(TERL_TARGET_AVX512)]] static unsigned compare(__m256 a, __m256 b) {
@@ -98,8 +108,19 @@ struct Avx2Lanes {
         const Doubles wide = to_doubles(x);
         return to_floats({_mm256_fnmadd_pd(m.low, t.low, wide.low), _mm256_fnmadd_pd(m.high, t.high, wide.high)});
     }
-    [[gnu::target(TERL_TARGET_AVX2)]] static void join(const Doubles& v, EightDoubles& joined) {
-        joined = __builtin_shufflevector(v.low, v.high, 0, 1, 2, 3, 4, 5, 6, 7);
+    [[gnu::target(TERL_TARGET_AVX2)]] static Doubles reciprocals(const Doubles& v) {
+        return {1.0 / v.low, 1.0 / v.high};
+    }
+    // The pivot row's division (quotient.hpp) on each half: eight doubles in one vector would
+    // have their operations done a lane at a time without AVX-512. Each lane's quotient is the
+    // same whichever lanes share its shortcut.
+    [[gnu::target(TERL_TARGET_AVX2)]] static __m256 quotients(__m256 entries, const Doubles& pivots,
+                                                              const Doubles& reciprocals) {
+        __m128 low;
+        __m128 high;
+        ::quotients(_mm256_castps256_ps128(entries), pivots.low, reciprocals.low, low);
+        ::quotients(_mm256_extractf128_ps(entries, 1), pivots.high, reciprocals.high, high);
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
     }
 
     template <int kPredicate>
@@ -211,9 +232,8 @@ template <int N, typename Lanes>
         const int pivot_row = order.interchange(p, q);
         active_rows &= ~(std::uint32_t{1} << pivot_row);
         active_columns &= ~(std::uint32_t{1} << q);
-        EightDoubles pivots;
-        Lanes::join(t[pivot_row], pivots);
-        const EightDoubles reciprocals = 1.0 / pivots;
+        const Doubles pivots = t[pivot_row];
+        const Doubles reciprocals = Lanes::reciprocals(pivots);
 
         // Every column where any system's pivot-row entry is not zero, right-hand sides last:
         // normalise that entry, subtract its multiple of the pivot column, and find the
@@ -224,8 +244,7 @@ template <int N, typename Lanes>
             float* const on_pivot_row = entry(c, pivot_row);
             const __m256 e = _mm256_load_ps(on_pivot_row);
             if ((Lanes::template compare<_CMP_NEQ_UQ>(e, zero) & in) == 0) continue;
-            __m256 normalised;
-            quotients(e, pivots, reciprocals, normalised);
+            const __m256 normalised = Lanes::quotients(e, pivots, reciprocals);
             in &= finite_lanes<Lanes>(normalised);
             if (in == 0) return 0;
             // Every row, as MATIN does it (a zero multiplier leaves an entry as it is): no
