@@ -14,6 +14,8 @@
 // passed by reference: these functions are not compiled for any instruction set of their
 // own, and a wide vector passed by value would need one.
 
+#include <bit>
+#include <cstdint>
 #include <type_traits>
 
 namespace quotient_detail {
@@ -47,25 +49,30 @@ bool every_lane(const Mask& mask) {
 template <typename Floats, typename Doubles>
 inline void quotients(const Floats& entries, const Doubles& pivots, const Doubles& reciprocals, Floats& result) {
     using namespace quotient_detail;
-    Doubles wide;
     if constexpr (std::is_arithmetic_v<Floats>) {
-        wide = entries;
+        // One value: the range read off the rounded product's exponent bits (biased 2 to 253
+        // is 2^-125 up to 2^127), a few integer operations on the elimination's busiest path.
+        const float product = float(double(entries) * reciprocals);
+        const std::uint32_t exponent = std::bit_cast<std::uint32_t>(product) >> 23 & 0xffu;
+        if (exponent - 2u < 252u || entries == 0.0f) {
+            result = product;
+        } else {
+            Doubles divisor = pivots;
+            asm("" : "+m"(divisor));
+            result = Floats(double(entries) / divisor);
+        }
     } else {
-        wide = __builtin_convertvector(entries, Doubles);
-    }
-    const Doubles product = wide * reciprocals;
-    const Doubles size = product < 0.0 ? -product : product;  // NaN stays NaN
-    Doubles exact = product;
-    if (!every_lane(((size >= kShortcutLowest) & (size <= kShortcutHighest)) | (size == 0.0))) {
-        // Kept a double division: rounded to float it equals a float division, which a
-        // compiler may use instead, but that one is slow on a subnormal.
-        Doubles divisors = pivots;
-        asm("" : "+m"(divisors));
-        exact = wide / divisors;
-    }
-    if constexpr (std::is_arithmetic_v<Floats>) {
-        result = Floats(exact);
-    } else {
+        const Doubles wide = __builtin_convertvector(entries, Doubles);
+        const Doubles product = wide * reciprocals;
+        const Doubles size = product < 0.0 ? -product : product;  // NaN stays NaN
+        Doubles exact = product;
+        if (!every_lane(((size >= kShortcutLowest) & (size <= kShortcutHighest)) | (size == 0.0))) {
+            // Kept a double division: rounded to float it equals a float division, which a
+            // compiler may use instead, but that one is slow on a subnormal.
+            Doubles divisors = pivots;
+            asm("" : "+m"(divisors));
+            exact = wide / divisors;
+        }
         result = __builtin_convertvector(exact, Floats);
     }
 }
