@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 
 #include "driver_tables.hpp"
 #include "error_stop.hpp"
@@ -16,13 +15,8 @@ std::vector<AccurateDeckRow> accurate_deck_rows(const DeckValues& d,
     const bool single = d.WHEELS == 1.0f;
     const bool dual = d.WHEELS == 2.0f;
 
-    std::vector<terl::Layer> layers;
-    for (int i = 1; i <= d.NL; ++i)
-        layers.push_back({deck_value(d.E(i)), deck_value(d.PR(i)), i < d.NL ? deck_value(d.H(i)) : 0.0,
-                          terl::Interface::bonded});
-    terl::Engine engine(layers, options);
-    const double pressure = deck_value(d.Q);
-    const double radius = std::sqrt(deck_value(d.LOAD) / (std::numbers::pi * pressure));
+    terl::Engine engine(deck_layers(d), options);
+    const terl::CircularLoad wheel = deck_wheel(d, 0.0);
     const int NEVAL = single ? d.NP : dual ? 2 * d.NP : 0;
 
     // Each row's shear sign is the direction of its wheel's radial axis along +x.
@@ -38,7 +32,7 @@ std::vector<AccurateDeckRow> accurate_deck_rows(const DeckValues& d,
         for (std::size_t k = 0; k < at.size(); ++k) {
             terl::AxisymmetricResponse r;
             try {
-                r = engine.axisymmetric(radius, pressure, deck_value(Z), deck_value(R), at[k]);
+                r = engine.axisymmetric(wheel.radius, wheel.pressure, deck_value(Z), deck_value(R), at[k]);
             } catch (const terl::InputError& e) {
                 // The deck's checks leave only a point too far from the wheel for its depth.
                 error_stop("point " + std::to_string(p) + " (depth " + value_text(Z) + " mm, distance " +

@@ -2,10 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <vector>
 
-#include "deck_places.hpp"
 #include "deck_reader.hpp"
 #include "deck_values.hpp"
 #include "driver_tables.hpp"
@@ -26,31 +24,14 @@ void write_deck_result_files(const ProgramOptions& options) {
     read_second_stage(deck, d, already_shown);
     std::fclose(deck.file);
     deck.file = nullptr;
-    const int NL = d.NL;
-    const int NP = d.NP;
-    const float WHEELS = d.WHEELS;
-    const LayerTable& E = d.E;
-    const LayerTable& PR = d.PR;
-    const LayerTable& H = d.H;
-    const PointTable& ZLIST = d.ZLIST;
-    const PointTable& RLIST = d.RLIST;
-    const float LOAD = d.LOAD;
-    const float Q = d.Q;
-
-    std::vector<terl::Layer> layers;
-    for (int i = 1; i <= NL; ++i)
-        layers.push_back({deck_value(E(i)), deck_value(PR(i)), i < NL ? deck_value(H(i)) : 0.0,
-                          terl::Interface::bonded});
-    const double pressure = deck_value(Q);
-    const double radius = std::sqrt(deck_value(LOAD) / (std::numbers::pi * pressure));
     std::vector<terl::CircularLoad> loads;
-    if (WHEELS == 1.0f || WHEELS == 2.0f) loads.push_back({0.0, 0.0, radius, pressure});
-    if (WHEELS == 2.0f) loads.push_back({deck_value(kWheelSpacing), 0.0, radius, pressure});
+    if (d.WHEELS == 1.0f || d.WHEELS == 2.0f) loads.push_back(deck_wheel(d, 0.0));
+    if (d.WHEELS == 2.0f) loads.push_back(deck_wheel(d, deck_value(kWheelSpacing)));
     std::vector<terl::PointResult> results;
-    if (!loads.empty() && NP > 0) {
+    if (!loads.empty() && d.NP > 0) {
         std::vector<terl::Point> points;
-        for (int p = 1; p <= NP; ++p) points.push_back({deck_value(RLIST(p)), 0.0, deck_value(ZLIST(p))});
-        terl::Engine engine(layers, {options.tolerance, options.threads});
+        for (int p = 1; p <= d.NP; ++p) points.push_back({deck_value(d.RLIST(p)), 0.0, deck_value(d.ZLIST(p))});
+        terl::Engine engine(deck_layers(d), {options.tolerance, options.threads});
         ProgressBar bar;
         results = engine.evaluate(loads, points, [&](std::size_t done, std::size_t total) { bar.update(done, total); });
     }

@@ -1,6 +1,8 @@
 #include "deck_values.hpp"
 
 #include <charconv>
+#include <cmath>
+#include <numbers>
 
 double deck_value(float value) {
     char text[32];
@@ -8,4 +10,17 @@ double deck_value(float value) {
     double out = 0.0;
     std::from_chars(text, end, out);
     return out;
+}
+
+std::vector<terl::Layer> deck_layers(const DeckValues& d) {
+    std::vector<terl::Layer> layers;
+    for (int i = 1; i <= d.NL; ++i)
+        layers.push_back({deck_value(d.E(i)), deck_value(d.PR(i)), i < d.NL ? deck_value(d.H(i)) : 0.0,
+                          terl::Interface::bonded});
+    return layers;
+}
+
+terl::CircularLoad deck_wheel(const DeckValues& d, double x) {
+    const double pressure = deck_value(d.Q);
+    return {x, 0.0, std::sqrt(deck_value(d.LOAD) / (std::numbers::pi * pressure)), pressure};
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The values of an input deck, where each stood, once read.
 
+#include <vector>
+
 #include "deck_places.hpp"
 #include "driver_tables.hpp"
+#include "terl/engine.hpp"
 
 // The deck's values once read and checked.
 struct DeckValues {
@@ -22,3 +25,11 @@ struct DeckValues {
 // A deck value as the deck wrote it: the shortest decimal that reads back as the same float,
 // taken as a double (0.7 stays 0.7 instead of 0.699999988).
 double deck_value(float value);
+
+// The deck's structure for the accurate engine (every interface bonded), from the values as
+// the deck wrote them.
+std::vector<terl::Layer> deck_layers(const DeckValues& d);
+
+// The deck's wheel as a load of the engine: pressure Q on the contact radius of LOAD and Q,
+// centred at x.
+terl::CircularLoad deck_wheel(const DeckValues& d, double x);

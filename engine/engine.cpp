@@ -102,8 +102,7 @@ struct Engine::State {
     // where no ladder is needed.
     double farthest_distance(double a, double depth) const {
         if (!std::isfinite(depth)) return std::numeric_limits<double>::infinity();
-        const double most_steps = kMostPanels - kGeometricPanels;
-        const double level = std::floor(std::log2(most_steps * std::numbers::pi * depth / (1.01 * x_cap * a)));
+        const double level = std::floor(std::log2(widest_load(depth) / a));
         if (!(level >= 0.0)) return -1.0;  // not even on the axis
         return (std::ldexp(1.0, int(std::min(level, 1000.0))) - 1.0) * a;
     }

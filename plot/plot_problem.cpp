@@ -58,17 +58,7 @@ PlotProblem read_deck_problem(const std::string& path, const WarningSink& warn) 
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         io_error_stop("cannot open the file (no such deck)", kDeckUnit, path);
-    LayerTable E("E");
-    LayerTable PR("PR");
-    LayerTable H("H");
-    PointTable ZLIST("ZLIST");
-    PointTable RLIST("RLIST");
-    int NL = 0;
-    int NP = 0;
-    float LOAD = 0.0f;
-    float Q = 0.0f;
-    float WHEELS = 0.0f;
-    DeckPlaces places;
+    DeckValues d;
     InputUnit deck;
     struct Closer {
         InputUnit& unit;
@@ -77,27 +67,24 @@ PlotProblem read_deck_problem(const std::string& path, const WarningSink& warn) 
         }
     } closer{deck};
     open_input_unit(kDeckUnit, path.c_str(), kDeckAdvice, deck);
-    read_layers_and_load(deck, NL, E, PR, H, LOAD, Q, places, warn);
-    check_layers_and_load(NL, E, PR, H, LOAD, Q, places, warn);
-    read_points_and_wheels(deck, NP, ZLIST, RLIST, WHEELS, places, warn);
-    check_points(NP, ZLIST, RLIST, NL, H, WHEELS, places, warn);
-    if (wheel_count(WHEELS) == 0)
-        error_stop("wheel code " + value_text(WHEELS) + " is neither 1 (single) nor 2 (dual): nothing to draw" +
-                       place_text(places.WHEELS),
+    read_first_stage(deck, d, warn);
+    read_second_stage(deck, d, warn);
+    if (wheel_count(d.WHEELS) == 0)
+        error_stop("wheel code " + value_text(d.WHEELS) + " is neither 1 (single) nor 2 (dual): nothing to draw" +
+                       place_text(d.places.WHEELS),
                    StopStatus::BadInput);
 
     PlotProblem p;
     p.classic = true;
-    for (int i = 1; i <= NL; ++i)
-        p.layers.push_back({deck_value(E(i)), deck_value(PR(i)), i < NL ? deck_value(H(i)) : 0.0,
-                            terl::Interface::bonded});
-    const double load = deck_value(LOAD);
-    const double pressure = deck_value(Q);
-    const double radius = std::sqrt(load / (std::numbers::pi * pressure));
-    p.loads.push_back({0.0, 0.0, radius, pressure});
-    const bool dual = wheel_count(WHEELS) == 2;
-    if (dual) p.loads.push_back({deck_value(kWheelSpacing), 0.0, radius, pressure});
-    for (int i = 1; i <= NP; ++i) p.points.push_back({deck_value(RLIST(i)), 0.0, deck_value(ZLIST(i))});
+    p.layers = deck_layers(d);
+    const double load = deck_value(d.LOAD);
+    const terl::CircularLoad wheel = deck_wheel(d, 0.0);
+    const double pressure = wheel.pressure;
+    const double radius = wheel.radius;
+    p.loads.push_back(wheel);
+    const bool dual = wheel_count(d.WHEELS) == 2;
+    if (dual) p.loads.push_back(deck_wheel(d, deck_value(kWheelSpacing)));
+    for (int i = 1; i <= d.NP; ++i) p.points.push_back({deck_value(d.RLIST(i)), 0.0, deck_value(d.ZLIST(i))});
     p.source = path;
     p.title = structure_text(p.layers) + "; " +
               (dual ? "dual wheel 2 x " : "single wheel ") + terl::number_text(load) + " N at " +
