@@ -4,6 +4,7 @@ JSON text with every value JSON cannot carry refused by name, and the numeric op
 import json
 import math
 import numbers
+import re
 
 import numpy as np
 
@@ -64,8 +65,12 @@ def _plain(value, item, depth):
         plain = {}
         for key, v in value.items():
             if not isinstance(key, str):
-                raise TypeError(f"{_short(item or 'the case')} has a key of type {type(key).__name__}; "
-                                "the keys of a case are text")
+                # As json writes them: 7 is "7"; the reader then names an unknown key.
+                try:
+                    key = next(iter(json.loads(json.dumps({key: None}))))
+                except TypeError:
+                    raise TypeError(f"{_short(item or 'the case')} has a key of type {type(key).__name__}; "
+                                    "the keys of a case are text") from None
             plain[key] = _plain(v, f"{item}.{key}" if item else key, depth + 1)
         return plain
     if isinstance(value, (list, tuple)):
@@ -79,11 +84,34 @@ def _plain(value, item, depth):
     raise TypeError(f"{_short(item)}: a case cannot hold {type(value).__name__} values")
 
 
+def _usual(value):
+    # numpy numbers and arrays a double holds; anything else goes to the careful walk.
+    if isinstance(value, (np.integer, np.bool_)):
+        return value.item()
+    if isinstance(value, np.floating) and value.dtype.itemsize <= 8:
+        return float(value)
+    if isinstance(value, np.ndarray) and value.dtype.kind in "biuf" and value.dtype.itemsize <= 8:
+        return value.tolist()
+    raise TypeError
+
+
+# A run of digits this long may be an int beyond a double's range.
+_LONG_DIGITS = re.compile(r"[0-9]{300}")
+
+
 def case_text(case):
     """A case dict as JSON text for the library's reader. ValueError for a number JSON cannot
     carry (NaN, infinities, beyond a double's range) and TypeError for a value of a kind a case
     cannot hold, both naming the item (layers[0].E)."""
-    return json.dumps(_plain(case, "", 1), allow_nan=False)
+    # The usual case goes through json's own encoder; whatever it cannot take, and any int
+    # that may be too large, through the walk that names the item.
+    try:
+        text = json.dumps(case, default=_usual, allow_nan=False)
+    except (ValueError, TypeError, OverflowError, RecursionError):
+        text = None
+    if text is None or _LONG_DIGITS.search(text):
+        text = json.dumps(_plain(case, "", 1), allow_nan=False)
+    return text
 
 
 def positive_number(name, value):
