@@ -12,8 +12,10 @@ import pytest
 # Runs one long evaluation and says how it ended: "interrupted" with the functions the
 # KeyboardInterrupt came through, or "finished".
 CHILD = """
-import sys, traceback
+import signal, sys, traceback
 import terl
+# As in an interactive Python, even where the tests were started with SIGINT ignored.
+signal.signal(signal.SIGINT, signal.default_int_handler)
 path, how = sys.argv[1], sys.argv[2]
 print("started", flush=True)
 try:
