@@ -1,6 +1,6 @@
 // The compiled part of the Python package terl: one case in, its results as numpy arrays out.
-// Everything here runs with the GIL released except building the arrays, so cases evaluated
-// in several Python threads run side by side.
+// Everything here runs with the GIL released except building the arrays and a look for Ctrl-C
+// a few times a second, so cases evaluated in several Python threads run side by side.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -9,8 +9,8 @@
 #include <chrono>
 #include <new>
 #include <stdexcept>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "terl/case_io.hpp"
@@ -126,7 +126,7 @@ py::dict analyse_text(const std::string& text, const std::string& file, double t
         if (PyErr_CheckSignals() != 0) throw PythonErrorPending{};
         if (stop.is_none()) return;
         try {
-            if (stop.attr("is_set")().cast<bool>()) {
+            if (py::bool_(stop.attr("is_set")())) {
                 PyErr_SetString(stopped_error, "stopped by the caller");
                 throw PythonErrorPending{};
             }
