@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -500,9 +501,14 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& loads
     std::vector<std::thread> pool;
     for (unsigned i = 0; i < threads; ++i) pool.emplace_back(worker);
     if (progress) {
-        while (done.load() < tasks.size() && !failed.load()) {
-            progress(done.load(), tasks.size());
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        try {
+            while (done.load() < tasks.size() && !failed.load()) {
+                progress(done.load(), tasks.size());
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        } catch (...) {
+            // The caller stops the run: the workers end after the points they hold.
+            if (!failed.exchange(true)) failure = std::current_exception();
         }
     }
     for (std::thread& t : pool) t.join();

@@ -1,16 +1,20 @@
 // The compiled part of the Python package terl: one case in, its results as numpy arrays out.
-// Everything here runs with the GIL released except building the arrays, so cases evaluated
-// in several Python threads run side by side.
+// Everything here runs with the GIL released except building the arrays and a look for Ctrl-C
+// a few times a second, so cases evaluated in several Python threads run side by side.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
 #include <chrono>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "terl/case_io.hpp"
+#include "terl/checks.hpp"
 #include "terl/classic.hpp"
 #include "terl/engine.hpp"
 #include "terl/input_error.hpp"
@@ -19,20 +23,59 @@ namespace py = pybind11;
 
 namespace {
 
+// A Python error is pending on this thread (KeyboardInterrupt, or the caller's stop): the
+// engine's run ends and the error is raised once the GIL is held again.
+struct PythonErrorPending {};
+
+// terl._terl.Stopped: a run ended because its caller's stop was set.
+PyObject* stopped_error = nullptr;
+
+// Library errors about the input become ValueError with the library's words and, after them,
+// where the input came from (", file \"case.json\"", as terlfile says it). Threads that could
+// not be started, memory and the library's own faults (logic errors) keep their exceptions
+// (RuntimeError, MemoryError).
+template <class F>
+auto input_errors_as_value_error(const std::string& where, F&& f) {
+    try {
+        return f();
+    } catch (const std::system_error&) {
+        throw;
+    } catch (const std::runtime_error& e) {  // terl::CaseSyntaxError, a singular layer system
+        throw py::value_error(e.what() + where);
+    } catch (const std::invalid_argument& e) {  // terl::InputError
+        throw py::value_error(e.what() + where);
+    } catch (const std::out_of_range& e) {
+        throw py::value_error(e.what() + where);
+    } catch (const std::domain_error& e) {
+        throw py::value_error(e.what() + where);
+    }
+}
+
 // The library's parse and evaluation; bad input becomes ValueError with terlfile's words
 // (the file named as terlfile names it when the case came from a file).
 std::vector<terl::PointResult> evaluate_case(const std::string& text, const std::string& file,
-                                             double tolerance, unsigned threads) {
+                                             double tolerance, unsigned threads,
+                                             const terl::ProgressCallback& progress = {}) {
     const std::string where = file.empty() ? "" : ", file \"" + file + "\"";
-    try {
-        const terl::Case c = terl::parse_case(text);
+    const terl::Case c = input_errors_as_value_error(where, [&] {
+        try {
+            return terl::parse_case(text);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::logic_error&) {
+            throw;
+        } catch (const std::runtime_error&) {
+            throw;
+        } catch (const std::exception& e) {
+            // Whatever else the reader lets through (the JSON library's own errors) is about
+            // the text.
+            throw std::invalid_argument(e.what());
+        }
+    });
+    return input_errors_as_value_error(where, [&] {
         terl::Engine engine(c.layers, {tolerance, threads});
-        return engine.evaluate(c.circular_loads(), c.points);
-    } catch (const terl::CaseSyntaxError& e) {
-        throw py::value_error(std::string(e.what()) + where);
-    } catch (const terl::InputError& e) {
-        throw py::value_error(std::string(e.what()) + where);
-    }
+        return engine.evaluate(c.circular_loads(), c.points, progress);
+    });
 }
 
 template <class T, class Row, class Get>
@@ -72,18 +115,52 @@ py::dict result_arrays(const std::vector<terl::PointResult>& r) {
     return d;
 }
 
+// Ctrl-C is seen by the signal handler of the main thread only: the engine's progress
+// callback, a few times a second, takes the GIL and runs the pending handlers, and asks the
+// caller's stop (an object with is_set(), e.g. a threading.Event) whether to go on. Either
+// ends the run with the Python error set (KeyboardInterrupt, or terl._terl.Stopped).
 py::dict analyse_text(const std::string& text, const std::string& file, double tolerance,
-                      unsigned threads) {
+                      unsigned threads, const py::object& stop) {
+    const terl::ProgressCallback check = [&stop](std::size_t, std::size_t) {
+        py::gil_scoped_acquire held;
+        if (PyErr_CheckSignals() != 0) throw PythonErrorPending{};
+        if (stop.is_none()) return;
+        try {
+            if (py::bool_(stop.attr("is_set")())) {
+                PyErr_SetString(stopped_error, "stopped by the caller");
+                throw PythonErrorPending{};
+            }
+        } catch (py::error_already_set& e) {
+            e.restore();
+            throw PythonErrorPending{};
+        }
+    };
     std::vector<terl::PointResult> results;
+    bool pending = false;
     {
         py::gil_scoped_release released;
-        results = evaluate_case(text, file, tolerance, threads);
+        try {
+            results = evaluate_case(text, file, tolerance, threads, check);
+        } catch (const PythonErrorPending&) {
+            pending = true;
+        }
     }
+    if (pending) throw py::error_already_set();
     return result_arrays(results);
 }
 
+// The library names the deck as the program does, by its unit and file ("line 3, unit 1,
+// file \"TERLOMA.in\""); here it is the path the caller gave, or "the deck" for text.
+std::string named_deck(std::string message, const std::string& path) {
+    const std::string program_place = ", unit 1, file \"TERLOMA.in\"";
+    const std::size_t at = message.find(program_place);
+    if (at == std::string::npos) return message;
+    return message.replace(at, program_place.size(),
+                           path.empty() ? std::string(" of the deck") : ", file \"" + path + "\"");
+}
+
 // A classic deck's report rows (terlfile's messages as ValueError) and its warnings.
-py::tuple classic_rows(const std::string& deck_text, bool accurate) {
+py::tuple classic_rows(const std::string& deck_text, bool accurate, const std::string& path) {
     using terl::classic::ReportRow;
     std::vector<ReportRow> rows;
     std::vector<std::string> warnings;
@@ -93,11 +170,14 @@ py::tuple classic_rows(const std::string& deck_text, bool accurate) {
         options.accurate = accurate;
         options.tolerance = 1e-6;
         try {
-            rows = terl::classic::run_deck(deck_text, &warnings, options);
-        } catch (const terl::classic::Error& e) {
-            throw py::value_error(e.what());
+            rows = input_errors_as_value_error("", [&] {
+                return terl::classic::run_deck(deck_text, &warnings, options);
+            });
+        } catch (const py::value_error& e) {
+            throw py::value_error(named_deck(e.what(), path));
         }
     }
+    for (std::string& w : warnings) w = named_deck(std::move(w), path);
     py::dict d;
     d["Z"] = column<double>(rows, [](const ReportRow& r) { return double(r.depth); });
     d["R"] = column<double>(rows, [](const ReportRow& r) { return double(r.offset); });
@@ -111,6 +191,11 @@ py::tuple classic_rows(const std::string& deck_text, bool accurate) {
     d["epR"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.eps_r); });
     d["below_interface"] = column<bool>(rows, [](const ReportRow& r) { return r.below_interface; });
     return py::make_tuple(d, warnings);
+}
+
+// The engine's own check of its options (the tolerance's range), before any case is read.
+void check_engine_options(double tolerance, unsigned threads) {
+    input_errors_as_value_error("", [&] { terl::check_options({tolerance, threads}); });
 }
 
 // For the benchmark: the median time of parsing the case, building an engine and evaluating
@@ -131,11 +216,18 @@ double engine_seconds(const std::string& text, double tolerance, int repeats) {
 
 PYBIND11_MODULE(_terl, m) {
     m.doc() = "Compiled core of terl: the accurate layered-elastic engine on JSON case text.";
+    stopped_error = PyErr_NewException("terl._terl.Stopped", PyExc_Exception, nullptr);
+    if (stopped_error == nullptr) throw py::error_already_set();
+    m.add_object("Stopped", py::handle(stopped_error));
     m.def("analyse_text", &analyse_text, py::arg("text"), py::arg("file") = std::string(),
-          py::arg("tolerance") = 1e-6, py::arg("threads") = 1u,
-          "Evaluates a case given as JSON text; a dict of numpy arrays, one per result column.");
+          py::arg("tolerance") = 1e-6, py::arg("threads") = 1u, py::arg("stop") = py::none(),
+          "Evaluates a case given as JSON text; a dict of numpy arrays, one per result column.\n"
+          "Ctrl-C raises KeyboardInterrupt; stop.is_set() true raises Stopped.");
     m.def("classic_rows", &classic_rows, py::arg("deck_text"), py::arg("accurate"),
+          py::arg("path") = std::string(),
           "A classic deck's report rows as a dict of numpy arrays, and the deck's warnings.");
+    m.def("check_options", &check_engine_options, py::arg("tolerance"), py::arg("threads") = 1u,
+          "ValueError with the engine's message for options it refuses.");
     m.def("engine_seconds", &engine_seconds, py::arg("text"), py::arg("tolerance") = 1e-6,
           py::arg("repeats") = 100, "Median seconds of parse + engine + evaluation in C++ alone.");
 }

@@ -97,6 +97,8 @@ struct EngineOptions {
 };
 
 // Called now and then from the calling thread during evaluate(): points done, points in all.
+// It may throw to stop the run: the worker threads end after the points they hold, and
+// evaluate() throws that exception.
 using ProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
 
 class Engine {

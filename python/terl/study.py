@@ -2,12 +2,14 @@
 
 import math
 import os
+import threading
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 
 from . import _terl
-from .analysis import DEFAULT_TOLERANCE, case_source
+from .analysis import DEFAULT_TOLERANCE, case_source, check_tolerance
+from .inputs import whole_number
 from .results import COLUMNS, Results
 
 # Chunks per worker thread: enough to even out uneven cases, few enough to keep the
@@ -17,15 +19,47 @@ _CHUNKS_PER_WORKER = 4
 _MAX_CHUNK = 256
 
 
-def _run_chunk(sources, first, tolerance):
+def _indexed(error, index):
+    """The error again with "cases[i]: " before its message, of the same kind."""
+    message = f"cases[{index}]: {error}"
+    if isinstance(error, OSError):
+        # The message holds the file's name; errno stays for callers that test it.
+        indexed = type(error)(message)
+        indexed.errno = error.errno
+        return indexed
+    return (ValueError if isinstance(error, ValueError) else TypeError)(message)
+
+
+def _sources(cases):
+    """Every case as (text, file), read here; a case that cannot be read names its index."""
+    if isinstance(cases, (dict, str, bytes, os.PathLike)):
+        raise TypeError(f"cases is a list of cases, not a {type(cases).__name__} (one case: terl.analyse)")
+    sources = []
+    for i, case in enumerate(cases):
+        try:
+            sources.append(case_source(case))
+        except (ValueError, TypeError, OSError) as e:
+            raise _indexed(e, i) from None
+    return sources
+
+
+def _run_chunk(sources, first, tolerance, stop=None):
     """Evaluates (text, file) sources one after another; the rows of all of them in one set of
-    arrays plus each case's row count, which is cheaper to ship back than one object per case."""
+    arrays plus each case's row count, which is cheaper to ship back than one object per case.
+    None when stop (a threading.Event) is set before the chunk is done."""
     parts = []
     for i, (text, file) in enumerate(sources):
+        if stop is not None and stop.is_set():
+            return None
         try:
-            parts.append(_terl.analyse_text(text, file, tolerance, 1))
+            parts.append(_terl.analyse_text(text, file, tolerance, 1, stop))
+        except _terl.Stopped:
+            return None
         except ValueError as e:
-            raise ValueError(f"cases[{first + i}]: {e}") from None
+            raise _indexed(e, first + i) from None
+        except Exception as e:
+            e.add_note(f"in cases[{first + i}]")
+            raise
     counts = np.array([len(p["x"]) for p in parts], dtype=np.int64)
     arrays = {name: np.concatenate([p[name] for p in parts]) for name in COLUMNS}
     return arrays, counts
@@ -40,6 +74,30 @@ def _split(arrays, counts):
     return out
 
 
+def _on_threads(chunks, firsts, tolerance, workers):
+    # The chunks in order; on any exception here (a bad case, Ctrl-C while waiting) the chunks
+    # still running stop within a fraction of a second and those not begun are dropped.
+    stop = threading.Event()
+    pool = ThreadPoolExecutor(max_workers=workers)
+    try:
+        futures = [pool.submit(_run_chunk, c, f, tolerance, stop) for c, f in zip(chunks, firsts)]
+        return [f.result() for f in futures]
+    except BaseException:
+        stop.set()
+        raise
+    finally:
+        pool.shutdown(wait=True, cancel_futures=True)
+
+
+def _on_cluster(client, chunks, firsts, tolerance):
+    futures = client.map(_run_chunk, chunks, firsts, [tolerance] * len(chunks), pure=False)
+    try:
+        return client.gather(futures)
+    except BaseException:
+        client.cancel(futures)
+        raise
+
+
 def study(cases, client=None, tolerance=DEFAULT_TOLERANCE, workers=None, chunk_size=None):
     """Evaluates many cases and returns their Results in the cases' order.
 
@@ -47,10 +105,18 @@ def study(cases, client=None, tolerance=DEFAULT_TOLERANCE, workers=None, chunk_s
     cluster need not see them). Without a client the cases run on threads of this process
     (workers of them; default every core), the engine releasing the GIL. With a
     dask.distributed Client they are mapped over the cluster in chunks of chunk_size cases
-    (default: about four chunks per worker thread, at most 256 cases each). A bad case raises
-    ValueError "cases[i]: " followed by terlfile's message.
+    (default: about four chunks per worker thread, at most 256 cases each). workers and
+    chunk_size are whole numbers from 1, tolerance a number above 0. A bad case raises the
+    error analyse raises (ValueError, TypeError, FileNotFoundError) with "cases[i]: " before
+    its message. Ctrl-C stops the cases running on threads here within a fraction of a second
+    and raises KeyboardInterrupt; on a cluster, it cancels the study's tasks.
     """
-    sources = [case_source(c) for c in cases]
+    tolerance = check_tolerance(tolerance)
+    if workers is not None:
+        workers = whole_number("workers", workers, 1)
+    if chunk_size is not None:
+        chunk_size = whole_number("chunk_size", chunk_size, 1)
+    sources = _sources(cases)
     if not sources:
         return []
     if client is None:
@@ -63,11 +129,9 @@ def study(cases, client=None, tolerance=DEFAULT_TOLERANCE, workers=None, chunk_s
     chunks = [sources[i:i + chunk_size] for i in firsts]
 
     if client is None:
-        with ThreadPoolExecutor(max_workers=workers) as pool:
-            done = list(pool.map(_run_chunk, chunks, firsts, [tolerance] * len(chunks)))
+        done = _on_threads(chunks, firsts, tolerance, workers)
     else:
-        futures = client.map(_run_chunk, chunks, firsts, [tolerance] * len(chunks), pure=False)
-        done = client.gather(futures)
+        done = _on_cluster(client, chunks, firsts, tolerance)
     results = []
     for arrays, counts in done:
         results.extend(_split(arrays, counts))

@@ -99,9 +99,20 @@ def test_refused_deck_raises_terlfiles_message(what, accurate, examples, terlfil
     shutil.copy(examples / "gauss.qua", tmp_path)
     status, _, err = run_terlfile(terlfile, ["--accurate"] if accurate else [], tmp_path)
     assert status != 0 and err.startswith("terlfile: ")
+    # terlfile names its deck by unit and file; the module names the deck it was given: its
+    # text as "the deck", a path as the caller wrote it.
+    message = err.splitlines()[-1][len("terlfile: "):]
+    program_place = ', unit 1, file "TERLOMA.in"'
+    assert program_place in message
     with pytest.raises(ValueError) as e:
         terl.classic(BAD_DECKS[what], accurate=accurate)
-    assert str(e.value) == err.splitlines()[-1][len("terlfile: "):]
+    assert str(e.value) == message.replace(program_place, " of the deck")
+    path = tmp_path / "bad deck.txt"
+    path.write_text(BAD_DECKS[what])
+    for given in (path, str(path)):
+        with pytest.raises(ValueError) as e:
+            terl.classic(given, accurate=accurate)
+        assert str(e.value) == message.replace(program_place, f', file "{path}"')
 
 
 def test_not_a_deck():
@@ -118,7 +129,14 @@ def test_warnings_are_terlfiles(accurate, examples, terlfile, tmp_path):
     assert status == 0
     expected = [line[len("terlfile: warning: "):] for line in err.splitlines()]
     assert expected
+    # Named as the deck was given, as in the errors above.
+    program_place = ', unit 1, file "TERLOMA.in"'
+    assert all(program_place in w for w in expected)
     with pytest.warns(UserWarning) as caught:
         rows = terl.classic(deck, accurate=accurate)
     assert len(rows) == 0
-    assert [str(w.message) for w in caught] == expected
+    assert [str(w.message) for w in caught] == [w.replace(program_place, " of the deck") for w in expected]
+    with pytest.warns(UserWarning) as caught:
+        terl.classic(tmp_path / "TERLOMA.in", accurate=accurate)
+    assert [str(w.message) for w in caught] == [
+        w.replace(program_place, f', file "{tmp_path / "TERLOMA.in"}"') for w in expected]

@@ -1,5 +1,7 @@
 """terl.study gives the cases' results in order, on threads and on a dask LocalCluster."""
 
+import re
+
 import pytest
 
 import terl
@@ -35,6 +37,82 @@ def test_bad_case_names_its_index(cases):
     bad[3] = dict(bad[3], points=[{"x": 0, "y": 0, "z": -5}])
     with pytest.raises(ValueError, match=r"^cases\[3\]: points\[0\]\.z = -5 is outside z >= 0$"):
         terl.study(bad, workers=2, chunk_size=2)
+
+
+def malformed_file(tmp_path):
+    path = tmp_path / "malformed.json"
+    path.write_text('{"layers": [')
+    return path
+
+
+# (what is wrong with cases[3], the entry, exception, the whole message as a pattern): every kind
+# of bad entry names its index, whether it is refused here or by the engine on a worker thread.
+BAD_ENTRIES = {
+    "not a case": (lambda tmp_path: 42, TypeError,
+                   r"cases\[3\]: a case is a dict in the JSON case format or a path, not int"),
+    "missing file": (lambda tmp_path: tmp_path / "missing.json", FileNotFoundError,
+                     r"cases\[3\]: \[Errno 2\] No such file or directory: '.*missing\.json'"),
+    "malformed file": (malformed_file, ValueError, r"cases\[3\]: .*, file \".*malformed\.json\""),
+    "NaN": (lambda tmp_path: {"layers": [{"E": float("nan"), "nu": 0.3}], "loads": [], "points": []},
+            ValueError, r"cases\[3\]: layers\[0\]\.E = nan is not a finite number"),
+    "int beyond a double": (lambda tmp_path: {"layers": [{"E": 100, "nu": 0.3}], "loads": [],
+                                              "points": [{"x": 0, "y": 0, "z": 10**400}]},
+                            ValueError, r"cases\[3\]: points\[0\]\.z = 1e400 is not a finite number"),
+    "value of no case's kind": (lambda tmp_path: {"layers": [{"E": object(), "nu": 0.3}]}, TypeError,
+                                r"cases\[3\]: layers\[0\]\.E: a case cannot hold object values"),
+    "refused by the engine": (lambda tmp_path: {"layers": [{"E": 100, "nu": 0.3}],
+                                                "loads": [{"x": 0, "y": 0, "radius": 100, "pressure": 1}],
+                                                "points": [{"x": 0, "y": 0, "z": -5}]},
+                              ValueError, r"cases\[3\]: points\[0\]\.z = -5 is outside z >= 0"),
+}
+
+
+@pytest.mark.parametrize("what", BAD_ENTRIES)
+def test_every_bad_entry_names_its_index(what, cases, tmp_path):
+    entry, error, message = BAD_ENTRIES[what]
+    bad = list(cases[:6])
+    bad[3] = entry(tmp_path)
+    with pytest.raises(error) as e:
+        terl.study(bad, workers=2, chunk_size=2)
+    assert type(e.value) is error
+    assert re.fullmatch(message, str(e.value)), str(e.value)
+
+
+def test_first_bad_case_in_order_is_named(cases):
+    bad = list(cases[:8])
+    for i in (2, 6):
+        bad[i] = dict(bad[i], points=[{"x": 0, "y": 0, "z": -1}])
+    with pytest.raises(ValueError, match=r"^cases\[2\]: "):
+        terl.study(bad, workers=2, chunk_size=1)
+
+
+# (option, value, exception, the whole message as a pattern)
+BAD_OPTIONS = [
+    ("chunk_size", -2, ValueError, r"chunk_size = -2 is outside chunk_size >= 1"),
+    ("chunk_size", 0, ValueError, r"chunk_size = 0 is outside chunk_size >= 1"),
+    ("chunk_size", 2.0, TypeError, r"chunk_size is a whole number, not float"),
+    ("chunk_size", True, TypeError, r"chunk_size is a whole number, not bool"),
+    ("workers", 0, ValueError, r"workers = 0 is outside workers >= 1"),
+    ("workers", "2", TypeError, r"workers is a whole number, not str"),
+    ("tolerance", 0.0, ValueError, r"tolerance = 0\.0 is not a finite number above 0"),
+    ("tolerance", float("nan"), ValueError, r"tolerance = nan is not a finite number above 0"),
+    ("tolerance", 1.0, ValueError, r"tolerance = 1 is outside 1e-10 <= tolerance <= 1e-2"),
+    ("tolerance", None, TypeError, r"tolerance is a number, not NoneType"),
+]
+
+
+@pytest.mark.parametrize("option, value, error, message", BAD_OPTIONS)
+def test_options_are_checked(option, value, error, message, cases):
+    with pytest.raises(error) as e:
+        terl.study(cases[:3], **{option: value})
+    assert type(e.value) is error
+    assert re.fullmatch(message, str(e.value)), str(e.value)
+
+
+@pytest.mark.parametrize("cases_given", [{"layers": []}, "case.json"])
+def test_one_case_is_not_a_list_of_cases(cases_given):
+    with pytest.raises(TypeError, match=r"^cases is a list of cases, not a (dict|str) \(one case: terl\.analyse\)$"):
+        terl.study(cases_given)
 
 
 def test_empty_study():

@@ -227,6 +227,32 @@ TEST(EngineRun, OrderAndThreadIndependence) {
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].stress.yz, again[i].stress.yz);
 }
 
+// A progress callback that throws stops the run with its exception, on one thread and on
+// several (whose workers are joined, not left running), and the engine works on afterwards.
+TEST(EngineRun, ProgressCallbackStopsTheRun) {
+    struct Stop {};
+    const std::vector<CircularLoad> loads = {terl::load_from_force(0, 0, 40000, 0.8)};
+    std::vector<Point> points;
+    for (int i = 0; i < 3000; ++i) points.push_back({0.5 * i, 0.0, 1.0 + 0.1 * i});
+    for (unsigned threads : {1u, 3u}) {
+        Engine e(structures()[0].layers, {1e-6, threads});
+        std::size_t calls = 0;
+        std::size_t stopped_at = points.size();
+        const terl::ProgressCallback stop = [&](std::size_t done, std::size_t total) {
+            ++calls;
+            if (done < total) {
+                stopped_at = done;
+                throw Stop{};
+            }
+        };
+        EXPECT_THROW(e.evaluate(loads, points, stop), Stop) << threads << " threads";
+        EXPECT_EQ(calls, 1u);
+        EXPECT_LT(stopped_at, points.size());
+        const auto after = e.evaluate(loads, {points[0], points[1]});
+        EXPECT_EQ(after.size(), 2u);
+    }
+}
+
 TEST(EngineRun, LayersAtDepth) {
     Engine e(structures()[1].layers);
     EXPECT_EQ(e.layers_at(0.0), (std::vector<int>{1}));
