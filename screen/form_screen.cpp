@@ -4,8 +4,8 @@
 #include <ncurses.h>
 
 #include <algorithm>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -647,15 +647,19 @@ private:
 
     // A line end typed with more keys right behind it is a paste of several lines by a terminal
     // without paste marks: the field ends at the line end and the rest of the burst is dropped
-    // (until the keys pause), rather than typed into the fields that follow.
+    // (until the keys pause), rather than typed into the fields that follow. Only line ends and
+    // blanks behind it (a line copied with "\r\n") are one line end. Returns whether it was
+    // such a paste.
     bool drop_rest_of_burst() {
         if (!more_waiting()) return false;
+        bool more_lines = false;
         timeout(kPasteGap);
-        while (getch() != ERR && stop_signal_ == 0) {
+        for (int key = getch(); key != ERR && stop_signal_ == 0; key = getch()) {
+            more_lines = more_lines || !(line_end(key) || key == ' ' || key == '\t');
         }
         timeout(kKeyWait);
-        several_lines();
-        return true;
+        if (more_lines) several_lines();
+        return more_lines;
     }
 
     void handle(int key) {
