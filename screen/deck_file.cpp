@@ -1,5 +1,6 @@
 #include "deck_file.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +44,67 @@ std::string shown(float value, const ValuePlace& place) {
     return place.line > 0 ? value_text(value) : "";
 }
 
-std::string errno_text() { return std::strerror(errno); }
+std::string reason(int error) { return std::strerror(error); }
+
+// Reads the whole file. Out: text. Returns 0 or the errno of the failure.
+int read_whole(const fs::path& file, std::string& text) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) return errno;
+    text.clear();
+    char buffer[8192];
+    std::size_t n = 0;
+    errno = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+    const int error = std::ferror(in) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(in);  // read only: nothing to lose
+    return error;
+}
+
+struct Written {
+    int error = 0;         // 0, or the errno of the first failure
+    bool created = false;  // the temporary file was made (else: the folder refused it)
+};
+
+// Writes `text` to a new file `stem`.XXXXXX in `folder` with permissions `mode`, on the disk
+// (fsync) and closed, every step checked. Out: temporary, its name. On a failure no file is
+// left.
+Written write_temporary(const fs::path& folder, const std::string& stem, const std::string& text,
+                        mode_t mode, std::string& temporary) {
+    Written result;
+    temporary = (folder / (stem + ".XXXXXX")).string();
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        result.error = errno;
+        return result;
+    }
+    result.created = true;
+    if (fchmod(fd, mode) != 0) result.error = errno;
+    std::size_t done = 0;
+    while (result.error == 0 && done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            result.error = errno;
+        } else if (n == 0) {
+            result.error = EIO;
+        }
+    }
+    if (result.error == 0 && fsync(fd) != 0) result.error = errno;
+    // A delayed write error (a network or full disk) may show only when closing.
+    if (close(fd) != 0 && result.error == 0) result.error = errno;
+    if (result.error != 0) unlink(temporary.c_str());
+    return result;
+}
+
+// Puts the folder's new names on the disk too. Some file systems refuse to sync a folder;
+// the renames are made either way, so that is not worth a word.
+void sync_folder(const fs::path& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    [[maybe_unused]] const int ignored = fsync(fd);
+    close(fd);
+}
 
 }  // namespace
 
@@ -74,10 +135,11 @@ OpenedDeck open_deck(const fs::path& file) {
     opened.existed = true;
     InputUnit unit;
     unit.file = std::fopen(file.c_str(), "r");
+    const int open_error = errno;
     unit.unit = kDeckUnit;
     unit.name = kDeckFile;
     if (unit.file == nullptr) {
-        opened.problem = "cannot open the file: " + errno_text() + ", unit 1, file \"" +
+        opened.problem = "cannot open the file: " + reason(open_error) + ", unit 1, file \"" +
                          std::string(kDeckFile) + "\"";
         opened.deck = starting_deck();
         return opened;
@@ -129,65 +191,86 @@ SaveOutcome save_deck(const std::string& text, const fs::path& file,
                       const fs::path& installed_gauss) {
     SaveOutcome outcome;
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    std::string temporary = (folder / (file.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        outcome.error = "cannot write in this folder (" + errno_text() + "): nothing saved";
-        return outcome;
-    }
+    const std::string name = file.filename().string();
+    const std::string backup = name + ".bak";
+
     // The new deck gets the old one's permissions, or those a new file would get.
     struct stat old_stat {};
+    const bool had_deck = stat(file.c_str(), &old_stat) == 0;
     mode_t mode = 0;
-    if (stat(file.c_str(), &old_stat) == 0) {
+    if (had_deck) {
         mode = old_stat.st_mode & 07777;
     } else {
         const mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
     }
-    bool written = fchmod(fd, mode) == 0;
-    std::size_t done = 0;
-    while (written && done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) {
-            written = false;
-        } else {
-            done += static_cast<std::size_t>(n);
+    std::string old_text;
+    if (had_deck) {
+        if (const int error = read_whole(file, old_text)) {
+            outcome.error = "cannot read the previous deck to keep it as " + backup + " (" +
+                            reason(error) + "): nothing saved";
+            return outcome;
         }
     }
-    written = written && fsync(fd) == 0;
-    const std::string write_error = errno_text();
-    written = close(fd) == 0 && written;
-    std::error_code error;
-    if (!written) {
-        fs::remove(temporary, error);
-        outcome.error = "cannot write the deck (" + write_error + "): nothing saved";
+
+    std::string temporary;
+    const Written deck = write_temporary(folder, name, text, mode, temporary);
+    if (deck.error != 0) {
+        outcome.error = (deck.created ? "cannot write the deck (" : "cannot write in this folder (") +
+                        reason(deck.error) + "): nothing saved";
         return outcome;
     }
-    if (fs::exists(file, error)) {
-        fs::copy_file(file, file.string() + ".bak", fs::copy_options::overwrite_existing, error);
-        if (error) {
-            fs::remove(temporary, error);
-            outcome.error = "cannot keep the previous deck as " + file.filename().string() +
-                            ".bak (" + error.message() + "): nothing saved";
+    // The previous deck goes to .bak whole, in the same way, before the new one replaces it.
+    if (had_deck) {
+        std::string kept;
+        Written copy = write_temporary(folder, name, old_text, mode, kept);
+        if (copy.error == 0 && std::rename(kept.c_str(), (folder / backup).c_str()) != 0) {
+            copy.error = errno;
+            unlink(kept.c_str());
+        }
+        if (copy.error != 0) {
+            unlink(temporary.c_str());
+            outcome.error = "cannot keep the previous deck as " + backup + " (" +
+                            reason(copy.error) + "): nothing saved";
             return outcome;
         }
     }
     if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        const std::string rename_error = errno_text();
-        fs::remove(temporary, error);
-        outcome.error = "cannot replace " + file.filename().string() + " (" + rename_error +
-                        "): nothing saved";
+        const int error = errno;
+        unlink(temporary.c_str());
+        outcome.error = "cannot replace " + name + " (" + reason(error) + "): nothing saved";
         return outcome;
     }
+    sync_folder(folder);
 
     const fs::path gauss = folder / kGaussFile;
+    std::error_code error;
     if (!fs::exists(gauss, error)) {
-        if (fs::exists(installed_gauss, error) && fs::copy_file(installed_gauss, gauss, error)) {
-            outcome.notes.push_back("gauss.qua copied from " + installed_gauss.string());
-        } else {
+        if (!fs::exists(installed_gauss, error)) {
             outcome.notes.push_back("no gauss.qua here and none installed at " +
                                     installed_gauss.string() + ": copy examples/gauss.qua here");
+            return outcome;
+        }
+        // A table cut short would be read as a wrong table: it too is written whole or not at all.
+        std::string table;
+        std::string copied;
+        int failed = read_whole(installed_gauss, table);
+        if (failed == 0) {
+            const mode_t mask = umask(0);
+            umask(mask);
+            failed = write_temporary(folder, kGaussFile, table, 0666 & ~mask, copied).error;
+        }
+        if (failed == 0 && std::rename(copied.c_str(), gauss.c_str()) != 0) {
+            failed = errno;
+            unlink(copied.c_str());
+        }
+        if (failed != 0) {
+            outcome.notes.push_back("gauss.qua could not be copied from " + installed_gauss.string() +
+                                    " (" + reason(failed) + "): copy examples/gauss.qua here");
+        } else {
+            sync_folder(folder);
+            outcome.notes.push_back("gauss.qua copied from " + installed_gauss.string());
         }
     }
     return outcome;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ constexpr int kEscape = 27;
 constexpr int kCtrlC = 3;
 constexpr int kCtrlS = 19;
 constexpr int kCtrlU = 21;
+// The terminal's marks around pasted text (bracketed paste), as keys of our own.
+constexpr int kPasteStart = KEY_MAX + 1;
+constexpr int kPasteEnd = KEY_MAX + 2;
+constexpr int kPasteGap = 50;       // ms: keys closer than this after a line end came together
+constexpr int kPasteGiveUp = 1000;  // ms without a key inside a paste: its end mark is lost
 
 // Columns of the layout.
 constexpr int kLabelColumn = 1;
@@ -56,6 +62,35 @@ bool is_layer(FieldKind kind) {
     return kind == FieldKind::Modulus || kind == FieldKind::PoissonRatio ||
            kind == FieldKind::Thickness;
 }
+
+bool line_end(int key) { return key == '\n' || key == '\r' || key == KEY_ENTER; }
+
+// Bracketed paste on for as long as it lives: pasted text arrives between two marks, so that
+// its line ends can be told from the Enter key. A terminal without it ignores the request.
+class PasteMarks {
+public:
+    PasteMarks() {
+        define_key("\x1b[200~", kPasteStart);
+        define_key("\x1b[201~", kPasteEnd);
+        send(capability("BE", "\x1b[?2004h"));
+    }
+    ~PasteMarks() { send(capability("BD", "\x1b[?2004l")); }
+    PasteMarks(const PasteMarks&) = delete;
+    PasteMarks& operator=(const PasteMarks&) = delete;
+
+private:
+    // Straight to the terminal: a mode, in no order with what the screen has to draw.
+    static void send(const char* text) {
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    }
+
+    // The terminal description's string, else the usual one.
+    static const char* capability(const char* name, const char* usual) {
+        char* text = tigetstr(name);
+        return text != nullptr && text != reinterpret_cast<char*>(-1) ? text : usual;
+    }
+};
 
 std::string wheels_text(float code) {
     if (code == 1.0f) return "single";
@@ -97,6 +132,12 @@ public:
             if (stop_signal_ != 0) return FormEnd::Interrupted;
             if (key == ERR) continue;
             if (key == kCtrlC) return FormEnd::Interrupted;
+            if (key == kPasteStart) {
+                const std::optional<std::string> text = take_paste();
+                if (!text) return FormEnd::Interrupted;
+                if (!too_small()) paste(*text);
+                continue;
+            }
             if (key == KEY_RESIZE) {
                 build();
                 continue;
@@ -180,6 +221,12 @@ private:
         for (const Placed& p : placed_) {
             FIELD* field = new_field(1, p.width, p.row, p.column, 0, 0);
             field_opts_off(field, O_AUTOSKIP | O_BLANK);
+            if (p.ref.kind != FieldKind::Wheels) {
+                // Scrolls sideways to take a whole value; one character past the limit is
+                // taken, so that the check can refuse it rather than the text being cut.
+                field_opts_off(field, O_STATIC);
+                set_max_field(field, static_cast<int>(kFieldTextLimit) + 1);
+            }
             if (p.ref.kind == FieldKind::Wheels) {
                 field_opts_off(field, O_EDIT);
                 set_field_buffer(field, 0, wheels_text(deck_.wheels).c_str());
@@ -253,6 +300,7 @@ private:
         draw_status();
         mvaddnstr(LINES - 1, 0, kHelp, COLS);
         mark_fields();
+        mark_long_values();
         pos_form_cursor(form_);
         refresh();
     }
@@ -328,6 +376,18 @@ private:
         }
     }
 
+    // A '>' right after a field whose value goes on past its end (the column there is free);
+    // the field being edited scrolls instead.
+    void mark_long_values() {
+        for (std::size_t k = 0; k < placed_.size(); ++k) {
+            const Placed& p = placed_[k];
+            const std::string* text = field_text(deck_, p.ref);
+            const bool longer = fields_[k] != current_field(form_) && text != nullptr &&
+                                text->size() > static_cast<std::size_t>(p.width);
+            mvaddch(p.row, p.column + p.width, longer ? '>' : ' ');
+        }
+    }
+
     void say(Tone tone, const std::string& text) {
         tone_ = tone;
         status_ = text;
@@ -341,6 +401,8 @@ private:
             const int key = getch();
             if (stop_signal_ != 0 || key == kCtrlC) return 0;
             if (key == KEY_RESIZE) build();
+            // Pasted text answers no question.
+            if (key == kPasteStart && !take_paste()) return 0;
             if (key != ERR && keys.find(static_cast<char>(key)) != std::string::npos) return key;
         }
     }
@@ -391,6 +453,7 @@ private:
 
     void move_to(const FieldRef& target) {
         const FieldRef left = current_;
+        form_driver(form_, REQ_BEG_LINE);  // a long value shows from its start when left
         commit();
         tell_about(left);
         current_ = target;
@@ -517,7 +580,90 @@ private:
         return false;
     }
 
+    // --- pasting ---------------------------------------------------------------------------
+
+    // The keys up to the end of a paste (its start mark already read), line ends as '\n'.
+    // Nothing on a stop.
+    std::optional<std::string> take_paste() {
+        std::string text;
+        int quiet = 0;
+        for (;;) {
+            const int key = getch();
+            if (stop_signal_ != 0) return std::nullopt;
+            if (key == kPasteEnd) return text;
+            if (key == ERR) {
+                quiet += kKeyWait;
+                if (quiet >= kPasteGiveUp) return text;
+                continue;
+            }
+            quiet = 0;
+            if (line_end(key)) {
+                text += '\n';
+            } else if (key == '\t') {
+                text += ' ';
+            } else if (key >= 32 && key < 127) {
+                text += static_cast<char>(key);
+            }
+        }
+    }
+
+    // Pasted text goes into the current field up to its first line end; what follows is not
+    // taken, never into the next fields, and the status line says so. A line end closing the
+    // paste (a copied line) is no second line.
+    void paste(std::string text) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        if (current_.kind == FieldKind::Wheels) {
+            return say(Tone::Error, "nothing is pasted into the wheels: Space, 1 or 2 choose them");
+        }
+        const std::size_t end = text.find('\n');
+        for (std::size_t k = 0; k < text.size() && k < end; ++k) {
+            if (!type(static_cast<unsigned char>(text[k]))) return;
+        }
+        if (end != std::string::npos) several_lines();
+    }
+
+    // Types one character into the current field; a full field refuses it and says so.
+    bool type(int key) {
+        if (form_driver(form_, key) != E_REQUEST_DENIED) return true;
+        say(Tone::Error, too_long(current_) + ": what came after them was not taken");
+        return false;
+    }
+
+    void several_lines() {
+        commit();
+        say(Tone::Error, "several lines pasted: " + field_name(current_) +
+                             " took only the first; the rest was not taken");
+    }
+
+    // More keys already waiting: they came with the key just read, faster than anyone types.
+    bool more_waiting() {
+        timeout(0);
+        const int key = getch();
+        timeout(kKeyWait);
+        if (key == ERR) return false;
+        ungetch(key);
+        return true;
+    }
+
+    // A line end typed with more keys right behind it is a paste of several lines by a terminal
+    // without paste marks: the field ends at the line end and the rest of the burst is dropped
+    // (until the keys pause), rather than typed into the fields that follow. Only line ends and
+    // blanks behind it (a line copied with "\r\n") are one line end. Returns whether it was
+    // such a paste.
+    bool drop_rest_of_burst() {
+        if (!more_waiting()) return false;
+        bool more_lines = false;
+        timeout(kPasteGap);
+        for (int key = getch(); key != ERR && stop_signal_ == 0; key = getch()) {
+            more_lines = more_lines || !(line_end(key) || key == ' ' || key == '\t');
+        }
+        timeout(kKeyWait);
+        if (more_lines) several_lines();
+        return more_lines;
+    }
+
     void handle(int key) {
+        if (line_end(key) && drop_rest_of_burst()) return;
         switch (key) {
             case '\t': return step(1);
             case KEY_BTAB: return step(-1);
@@ -530,7 +676,7 @@ private:
             default: break;
         }
         if (current_.kind == FieldKind::Wheels) {
-            if (key == ' ' || key == '\n' || key == KEY_LEFT || key == KEY_RIGHT) {
+            if (key == ' ' || line_end(key) || key == KEY_LEFT || key == KEY_RIGHT) {
                 toggle_wheels(deck_.wheels == 1.0f ? 2.0f : 1.0f);
             } else if (key == '1' || key == '2') {
                 toggle_wheels(key == '1' ? 1.0f : 2.0f);
@@ -539,6 +685,7 @@ private:
         }
         switch (key) {
             case '\n':
+            case '\r':
             case KEY_ENTER: return step(1);
             case KEY_LEFT: form_driver(form_, REQ_LEFT_CHAR); return;
             case KEY_RIGHT: form_driver(form_, REQ_RIGHT_CHAR); return;
@@ -553,9 +700,7 @@ private:
                 return;
             default: break;
         }
-        if (key >= 32 && key < 127) {
-            form_driver(form_, key);
-        }
+        if (key >= 32 && key < 127) type(key);
     }
 
     std::filesystem::path deck_file_;
@@ -580,6 +725,7 @@ FormEnd run_form(const std::filesystem::path& deck_file,
                  const std::filesystem::path& installed_gauss,
                  const volatile std::sig_atomic_t& stop_signal) {
     timeout(kKeyWait);
+    const PasteMarks marks;
     FormScreen screen(deck_file, installed_gauss, stop_signal);
     return screen.run();
 }

@@ -19,6 +19,10 @@ bool read_field(const std::string& text, const FieldRef& field, T& value,
         problems.push_back({field, name + " has no value"});
         return false;
     }
+    if (text.size() > kFieldTextLimit) {
+        problems.push_back({field, too_long(field)});
+        return false;
+    }
     std::optional<std::string> problem;
     if constexpr (std::is_same_v<T, int>) {
         problem = read_integer_text(text, name, value);
@@ -37,6 +41,10 @@ bool accept(const CheckText& problem, const FieldRef& field, std::vector<FieldNo
 }
 
 }  // namespace
+
+std::string too_long(const FieldRef& field) {
+    return field_name(field) + " is longer than " + std::to_string(kFieldTextLimit) + " characters";
+}
 
 std::string field_name(const FieldRef& field) {
     const std::string layer = " of layer " + std::to_string(field.index);

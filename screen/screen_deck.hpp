@@ -2,12 +2,17 @@
 // The deck as the input screen holds it: every value as the text of its field, checked with
 // the analysis program's own checks in the order the program reads the deck.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "deck_values.hpp"
 #include "driver_tables.hpp"
+
+// The longest text a field takes: more is refused, so that what is saved is always what was
+// typed (a single-precision value needs far fewer characters).
+inline constexpr std::size_t kFieldTextLimit = 40;
 
 struct LayerTexts {
     std::string modulus;        // MPa
@@ -80,3 +85,7 @@ std::vector<FieldRef> field_order(const ScreenDeck& deck);
 // the field's name in the README's words ("modulus of layer 2").
 std::string* field_text(ScreenDeck& deck, const FieldRef& field);
 std::string field_name(const FieldRef& field);
+
+// The problem of a text longer than kFieldTextLimit ("thickness of layer 1 is longer than 40
+// characters").
+std::string too_long(const FieldRef& field);

@@ -4,10 +4,16 @@
 
 #include "screen_deck.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <cstdlib>
@@ -152,6 +158,11 @@ TEST(ScreenDeck, ProblemsInTheProgramsWords) {
          "tyre pressure = 0 is outside the range pressure > 0 MPa"},
         {"depth", [](ScreenDeck& d) { d.points[1].depth = "-5"; },
          "depth of point 2 = -5 is outside the range depth >= 0 mm"},
+        // 40 characters are taken (1E+02 = 100), one more is refused: never cut to fit.
+        {"40 characters", [](ScreenDeck& d) { d.layer[0].thickness = "1." + std::string(34, '0') + "E+02"; },
+         ""},
+        {"41 characters", [](ScreenDeck& d) { d.layer[0].thickness = "1." + std::string(35, '0') + "E+02"; },
+         "thickness of layer 1 is longer than 40 characters"},
         {"distance", [](ScreenDeck& d) { d.points[0].distance = "x"; },
          "\"x\" is not a finite real number (distance of point 1)"},
         {"first in deck order", [](ScreenDeck& d) { d.points[0].depth = "-1"; d.layer[2].modulus = "0"; },
@@ -275,4 +286,74 @@ TEST(DeckFile, UnwritableFolder) {
     outcome = save_deck("the new deck\n", deck, kSource / "examples/gauss.qua");
     EXPECT_EQ(outcome.error.value_or(""), "cannot write in this folder (Permission denied): nothing saved");
     EXPECT_EQ(file_text(deck), "the old deck\n");
+}
+
+// A full disk: a small tmpfs of this test's own (in a mount namespace of its process, which
+// needs root). No room for the new deck, then room for it but not for the .bak: each time
+// nothing is saved, the deck and its .bak stay exactly as they were, no temporary file is
+// left and the error says why. With room for both, the deck saves.
+TEST(DeckFile, FullDisk) {
+    terl_test::ProgramRun folder;
+    if (unshare(CLONE_NEWNS) != 0) {
+        GTEST_SKIP() << "no mount namespace of our own (" << std::strerror(errno)
+                     << "): a full disk is made as root";
+    }
+    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    const fs::path disk = folder.run_dir();
+    ASSERT_EQ(mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+
+    const fs::path deck = folder.file("TERLOMA.in");
+    const fs::path backup = folder.file("TERLOMA.in.bak");
+    const fs::path installed = kSource / "examples/gauss.qua";
+    write_file(deck, "the old deck\n");
+    write_file(backup, "the old backup\n");
+    // Filled a page at a time, to the last one.
+    std::vector<fs::path> pages;
+    for (int i = 0;; ++i) {
+        const fs::path page = disk / ("page" + std::to_string(i));
+        const int fd = open(page.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        const std::string bytes(4096, 'x');
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        close(fd);
+        if (n != static_cast<ssize_t>(bytes.size())) {
+            fs::remove(page);
+            break;
+        }
+        pages.push_back(page);
+    }
+    ASSERT_GE(pages.size(), 2u);
+    auto entries = [&] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(disk)) ++count;
+        return count;
+    };
+    const struct {
+        std::size_t pages_freed;
+        std::string error;
+    } cases[] = {
+        {0, "cannot write the deck (No space left on device): nothing saved"},
+        {1, "cannot keep the previous deck as TERLOMA.in.bak (No space left on device): nothing saved"},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t k = 0; k < c.pages_freed; ++k) {
+            fs::remove(pages.back());
+            pages.pop_back();
+        }
+        const SaveOutcome outcome = save_deck("the new deck\n", deck, installed);
+        EXPECT_EQ(outcome.error.value_or(""), c.error);
+        EXPECT_EQ(file_text(deck), "the old deck\n");
+        EXPECT_EQ(file_text(backup), "the old backup\n");
+        EXPECT_EQ(entries(), 2 + pages.size());
+    }
+    fs::remove(pages.back());  // a page for the deck and one for the .bak
+    pages.pop_back();
+    const SaveOutcome outcome = save_deck("the new deck\n", deck, installed);
+    EXPECT_EQ(outcome.error.value_or(""), "");
+    EXPECT_EQ(file_text(deck), "the new deck\n");
+    EXPECT_EQ(file_text(backup), "the old deck\n");
 }

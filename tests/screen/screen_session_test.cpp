@@ -104,6 +104,7 @@ protected:
 // Tab counts from the layer count to fields of the three-layer example.
 constexpr int kModulus1 = 1;
 constexpr int kRatio1 = 2;
+constexpr int kThickness1 = 3;
 constexpr int kRatio2 = 5;
 constexpr int kLoad = 9;
 constexpr int kDepth1 = 12;
@@ -285,6 +286,129 @@ TEST_F(ScreenSession, BadValuesRefusedWarningsShown) {
         run.press({"C-c"});
         EXPECT_EQ(run.exit_status(), 130) << c.typed;
     }
+}
+
+// A value longer than its field scrolls and is kept whole: the deck gets the value typed and
+// the report shows it, and the field, once left, shows the value's start and a '>'. Past 40
+// characters a value is refused by name and cannot be saved, never cut to what fits.
+TEST_F(ScreenSession, LongValuesKeptWholeOrRefused) {
+    const std::string zeros(33, '0');
+    const std::string digits = [] {
+        std::string text;
+        for (int i = 0; i < 20; ++i) text += "1234567890";
+        return text;
+    }();
+    const struct {
+        int tabs;
+        std::string typed;
+        std::string shown;    // the field's row once left
+        std::string in_deck;  // a line of the saved deck ("": refused)
+        std::string in_report;
+        std::string refusal;  // the status line after the field is left
+    } cases[] = {
+        // 1.25E+02 = 125 and 1.5E+02 = 150 (40 characters): kept.
+        {kThickness1, "1.25000000000E+02", "   1    3000              0.35            1.2500000000>",
+         "\n125 250               thicknesses", "\n  thicknesses (mm)        125.00  250.00\n", ""},
+        {kDepth1, "1.5" + zeros + "E+02", "  1     1.50000000> 0",
+         "\n150 0                 depth mm", "\n  150.00    0.00-", ""},
+        // 41 characters, and 200 typed (the field takes one past the limit, then refuses).
+        {kDepth1, "1.5" + zeros + "0E+02", "  1     1.50000000> 0", "", "",
+         "error: depth of point 1 is longer than 40 characters"},
+        {kDepth1, digits, "  1     1234567890> 0", "", "",
+         "error: depth of point 1 is longer than 40 characters"},
+    };
+    for (const auto& c : cases) {
+        ScreenRun run;
+        write_file(run.folder.file("gauss.qua"), shipped_gauss());
+        run.start();
+        ASSERT_TRUE(run.shows("F2 saves it")) << run.screen();
+        run.tabs(c.tabs);
+        run.clear_and_type(c.typed);
+        if (c.typed.size() > 41) {
+            EXPECT_TRUE(run.shows("error: depth of point 1 is longer than 40 characters: what came "
+                                  "after them was not taken"))
+                << run.screen();
+        }
+        run.tabs(1);
+        EXPECT_TRUE(run.shows(c.shown)) << c.typed << "\n" << run.screen();
+        run.press({"F2"});
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(run.shows("error: cannot save: depth of point 1 is longer than 40 characters"))
+                << c.typed << "\n" << run.screen();
+            run.press({"BTab"});
+            EXPECT_TRUE(run.shows(c.refusal)) << c.typed << "\n" << run.screen();
+            run.press({"C-c"});
+            EXPECT_EQ(run.exit_status(), 130);
+            EXPECT_FALSE(fs::exists(run.folder.file("TERLOMA.in"))) << c.typed;
+            continue;
+        }
+        ASSERT_TRUE(run.shows("saved TERLOMA.in")) << c.typed << "\n" << run.screen();
+        run.press({"Escape"});
+        EXPECT_EQ(run.exit_status(), 0);
+        EXPECT_NE(run.deck().find(c.in_deck), std::string::npos) << c.typed << "\n" << run.deck();
+        EXPECT_EQ(run.folder.run(), 0) << run.folder.errors();
+        EXPECT_NE(run.folder.report().find(c.in_report), std::string::npos)
+            << c.typed << "\n" << run.folder.report();
+    }
+}
+
+// Two lines pasted into the top layer's thickness, typed by a terminal without paste marks or
+// pasted between them: the thickness takes the first line, the status line says the rest was
+// not taken, and no other field gets any of it. Enter alone still moves on.
+TEST_F(ScreenSession, SeveralLinesPastedStayInTheirField) {
+    const std::string message =
+        "error: several lines pasted: thickness of layer 1 took only the first; the rest was not taken";
+    for (const bool marked : {false, true}) {
+        ScreenRun run;
+        run.start();
+        ASSERT_TRUE(run.shows("F2 saves it")) << run.screen();
+        run.tabs(kThickness1);
+        run.press({"C-u"});
+        if (marked) {
+            run.terminal->paste("150\n999\n");
+        } else {
+            run.type("150\n999");
+        }
+        EXPECT_TRUE(run.shows(message)) << marked << "\n" << run.screen();
+        EXPECT_EQ(run.screen().find("999"), std::string::npos) << marked << "\n" << run.screen();
+        run.press({"Enter"});  // on to the modulus of layer 2
+        ASSERT_TRUE(run.no_longer_shows(message)) << marked << "\n" << run.screen();
+        run.clear_and_type("320");
+        run.press({"Tab", "F2"});
+        ASSERT_TRUE(run.shows("saved TERLOMA.in")) << marked << "\n" << run.screen();
+        run.press({"Escape"});
+        EXPECT_EQ(run.exit_status(), 0);
+        EXPECT_NE(run.deck().find("\n3000 320 50           moduli"), std::string::npos)
+            << marked << "\n" << run.deck();
+        EXPECT_NE(run.deck().find("\n150 250               thicknesses"), std::string::npos)
+            << marked << "\n" << run.deck();
+        EXPECT_EQ(run.deck().find("999"), std::string::npos) << marked << "\n" << run.deck();
+    }
+}
+
+// The previous deck cannot be kept (a folder stands where TERLOMA.in.bak goes): nothing is
+// saved, the deck stays as it was, no temporary file is left, and the message says why.
+TEST_F(ScreenSession, BackupRefusedWithItsReason) {
+    ScreenRun run;
+    write_file(run.folder.file("TERLOMA.in"), example("three-layer-dual"));
+    write_file(run.folder.file("gauss.qua"), shipped_gauss());
+    fs::create_directory(run.folder.file("TERLOMA.in.bak"));
+    run.start();
+    ASSERT_TRUE(run.shows("TERLOMA.in opened")) << run.screen();
+    run.tabs(kModulus1);
+    run.clear_and_type("3500");
+    run.press({"Tab", "F2"});
+    EXPECT_TRUE(run.shows("error: cannot save: cannot keep the previous deck as TERLOMA.in.bak "
+                          "(Is a directory): nothing saved"))
+        << run.screen();
+    EXPECT_TRUE(run.shows("unsaved changes"));
+    run.press({"C-c"});
+    EXPECT_EQ(run.exit_status(), 130);
+    EXPECT_EQ(run.deck(), example("three-layer-dual"));
+    EXPECT_TRUE(fs::is_empty(run.folder.file("TERLOMA.in.bak")));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(run.folder.run_dir())) ++entries;
+    EXPECT_EQ(entries, 3);
 }
 
 // Esc with unsaved changes asks first: Esc goes back to the form, n quits without saving,

@@ -78,6 +78,13 @@ public:
         run("send-keys -t test -l -- " + quoted_for_shell(text));
     }
 
+    // Text pasted as a terminal pastes it: line ends sent as carriage returns, and between
+    // the paste marks when the program has asked for them (bracketed paste).
+    void paste(const std::string& text) const {
+        run("set-buffer -b pasted -- " + quoted_for_shell(text));
+        run("paste-buffer -p -d -b pasted -t test");
+    }
+
     std::string screen() const {
         return output_of(tmux_ + "capture-pane -p -t test 2> /dev/null");
     }
