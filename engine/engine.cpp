@@ -9,8 +9,10 @@
 #include <map>
 #include <numbers>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "bessel.hpp"
 #include "disk_integrals.hpp"
@@ -395,6 +397,25 @@ void check_reach(const Engine::State& s, const std::vector<CircularLoad>& loads,
     }
 }
 
+// The last word on a result: a value that is not finite is refused, never handed on.
+void check_finite(const PointResult& r, const std::string& item) {
+    const std::pair<const char*, double> values[] = {
+        {"stress xx", r.stress.xx}, {"stress yy", r.stress.yy}, {"stress zz", r.stress.zz},
+        {"stress xy", r.stress.xy}, {"stress xz", r.stress.xz}, {"stress yz", r.stress.yz},
+        {"strain xx", r.strain.xx}, {"strain yy", r.strain.yy}, {"strain zz", r.strain.zz},
+        {"strain xy", r.strain.xy}, {"strain xz", r.strain.xz}, {"strain yz", r.strain.yz},
+        {"displacement x", r.displacement.x}, {"displacement y", r.displacement.y},
+        {"displacement z", r.displacement.z}, {"principal stress 1", r.principal_stress[0]},
+        {"principal stress 2", r.principal_stress[1]}, {"principal stress 3", r.principal_stress[2]}};
+    for (const auto& [name, value] : values) {
+        if (std::isfinite(value)) continue;
+        throw NotFiniteResult(item, number_text(value), "finite results",
+                              item + " cannot be evaluated in layer " + std::to_string(r.layer) + ": its " + name +
+                                  " comes out as " + number_text(value) +
+                                  "; the case's values lie beyond what double precision can compute");
+    }
+}
+
 }  // namespace
 
 PointResult Engine::evaluate_in_layer(const std::vector<CircularLoad>& loads, const Point& point,
@@ -404,7 +425,9 @@ PointResult Engine::evaluate_in_layer(const std::vector<CircularLoad>& loads, co
     check_layer_choice(*this, point.z, layer);
     check_reach(*state_, loads, point, layer, "point");
     Workspace w(*state_, true);
-    return combine(w, *state_, loads, point, layer - 1);
+    PointResult out = combine(w, *state_, loads, point, layer - 1);
+    check_finite(out, "point");
+    return out;
 }
 
 AxisymmetricResponse Engine::axisymmetric(double radius, double pressure, double z, double r,
@@ -428,6 +451,17 @@ AxisymmetricResponse Engine::axisymmetric(double radius, double pressure, double
     out.eps_z = ((1.0 + l.nu) * out.sigma_z - l.nu * sum) / l.E;
     out.eps_t = ((1.0 + l.nu) * out.sigma_t - l.nu * sum) / l.E;
     out.eps_r = ((1.0 + l.nu) * out.sigma_r - l.nu * sum) / l.E;
+    const std::pair<const char*, double> values[] = {
+        {"sigma z", out.sigma_z}, {"sigma t", out.sigma_t}, {"sigma r", out.sigma_r}, {"tau rz", out.tau_rz},
+        {"displacement z", out.disp_z}, {"displacement r", out.disp_r}, {"eps z", out.eps_z},
+        {"eps t", out.eps_t}, {"eps r", out.eps_r}};
+    for (const auto& [name, value] : values) {
+        if (std::isfinite(value)) continue;
+        throw NotFiniteResult("point", number_text(value), "finite results",
+                              std::string("point cannot be evaluated: its ") + name + " comes out as " +
+                                  number_text(value) +
+                                  "; the case's values lie beyond what double precision can compute");
+    }
     return out;
 }
 
@@ -461,6 +495,8 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& loads
             results[i] = combine(w, s, loads, points[tasks[i].point], tasks[i].layer);
             if (progress && (i % 64 == 63 || i + 1 == tasks.size())) progress(i + 1, tasks.size());
         }
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            check_finite(results[i], "points[" + std::to_string(tasks[i].point) + "]");
         return results;
     }
 
@@ -507,6 +543,8 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& loads
     }
     for (std::thread& t : pool) t.join();
     if (failure) std::rethrow_exception(failure);
+    for (std::size_t i = 0; i < tasks.size(); ++i)
+        check_finite(results[i], "points[" + std::to_string(tasks[i].point) + "]");
     if (progress) progress(tasks.size(), tasks.size());
     return results;
 }
