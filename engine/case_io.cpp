@@ -195,13 +195,9 @@ public:
         const auto colon = detail.find(": ");
         if (colon != std::string::npos) detail = detail.substr(colon + 2);
         // The token read last can be a whole string of any length.
-        const std::string last = "last read: '";
-        if (const auto at = detail.find(last); at != std::string::npos) {
-            const std::size_t from = at + last.size();
-            const std::size_t to = detail.rfind('\'');
-            if (to != std::string::npos && to >= from)
-                detail = detail.substr(0, from) + excerpt(detail.substr(from, to - from)) + detail.substr(to);
-        }
+        const std::string last = "last read: '" + token + "'";
+        if (const auto at = detail.find(last); at != std::string::npos)
+            detail.replace(at, last.size(), "last read: '" + excerpt(token) + "'");
         malformed.emplace(line, column, detail);
         return false;
     }

@@ -190,14 +190,26 @@ TEST(CaseIo, NumbersAtTheEdgesOfTheRangeAreRead) {
 
 // A syntax error inside a long string quotes only the start of what was read last.
 TEST(CaseIo, MalformedJsonQuotesAnExcerpt) {
-    const std::string text = R"({"layers": [{"E": ")" + std::string(100000, 'y') + R"(\q"}]})";
-    try {
-        terl::parse_case(text);
-        ADD_FAILURE() << "accepted";
-    } catch (const terl::CaseSyntaxError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "malformed JSON at line 1, column 100021: syntax error while parsing value - invalid string: "
-                  "forbidden character after backslash; last read: '\"" + std::string(39, 'y') + "...'");
+    const std::string y(100000, 'y');
+    const std::string excerpt = "last read: '\"" + std::string(39, 'y') + "...'";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {R"({"layers": [{"E": ")" + y + R"(\q"}]})",
+         "malformed JSON at line 1, column 100021: syntax error while parsing value - invalid string: "
+         "forbidden character after backslash; " + excerpt},
+        {R"({"layers": [{")" + y + R"(\q": 1}]})",
+         "malformed JSON at line 1, column 100016: syntax error while parsing object key - invalid string: "
+         "forbidden character after backslash; " + excerpt + "; expected string literal"},
+    };
+    for (const auto& c : cases) {
+        try {
+            terl::parse_case(c.text);
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const terl::CaseSyntaxError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
     }
 }
 
