@@ -397,8 +397,10 @@ void check_reach(const Engine::State& s, const std::vector<CircularLoad>& loads,
     }
 }
 
-// The last word on a result: a value that is not finite is refused, never handed on.
-void check_finite(const PointResult& r, const std::string& item) {
+// The last word on results: a value that is not finite is refused, never handed on. item
+// names the result's point; it is asked for only when one is refused.
+template <class Item>
+void check_finite(const PointResult& r, const Item& item) {
     const std::pair<const char*, double> values[] = {
         {"stress xx", r.stress.xx}, {"stress yy", r.stress.yy}, {"stress zz", r.stress.zz},
         {"stress xy", r.stress.xy}, {"stress xz", r.stress.xz}, {"stress yz", r.stress.yz},
@@ -409,8 +411,9 @@ void check_finite(const PointResult& r, const std::string& item) {
         {"principal stress 2", r.principal_stress[1]}, {"principal stress 3", r.principal_stress[2]}};
     for (const auto& [name, value] : values) {
         if (std::isfinite(value)) continue;
-        throw NotFiniteResult(item, number_text(value), "finite results",
-                              item + " cannot be evaluated in layer " + std::to_string(r.layer) + ": its " + name +
+        const std::string named = item();
+        throw NotFiniteResult(named, number_text(value), "finite results",
+                              named + " cannot be evaluated in layer " + std::to_string(r.layer) + ": its " + name +
                                   " comes out as " + number_text(value) +
                                   "; the case's values lie beyond what double precision can compute");
     }
@@ -426,7 +429,7 @@ PointResult Engine::evaluate_in_layer(const std::vector<CircularLoad>& loads, co
     check_reach(*state_, loads, point, layer, "point");
     Workspace w(*state_, true);
     PointResult out = combine(w, *state_, loads, point, layer - 1);
-    check_finite(out, "point");
+    check_finite(out, [] { return std::string("point"); });
     return out;
 }
 
@@ -485,6 +488,10 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& loads
         }
     }
     std::vector<PointResult> results(tasks.size());
+    const auto check_all_finite = [&] {
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            check_finite(results[i], [&] { return "points[" + std::to_string(tasks[i].point) + "]"; });
+    };
 
     unsigned threads = s.options.threads == 0 ? std::thread::hardware_concurrency() : s.options.threads;
     threads = std::max(1u, std::min<unsigned>(threads, unsigned(points.size())));
@@ -495,8 +502,7 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& loads
             results[i] = combine(w, s, loads, points[tasks[i].point], tasks[i].layer);
             if (progress && (i % 64 == 63 || i + 1 == tasks.size())) progress(i + 1, tasks.size());
         }
-        for (std::size_t i = 0; i < tasks.size(); ++i)
-            check_finite(results[i], "points[" + std::to_string(tasks[i].point) + "]");
+        check_all_finite();
         return results;
     }
 
@@ -543,8 +549,7 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& loads
     }
     for (std::thread& t : pool) t.join();
     if (failure) std::rethrow_exception(failure);
-    for (std::size_t i = 0; i < tasks.size(); ++i)
-        check_finite(results[i], "points[" + std::to_string(tasks[i].point) + "]");
+    check_all_finite();
     if (progress) progress(tasks.size(), tasks.size());
     return results;
 }
