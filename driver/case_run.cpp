@@ -1,6 +1,9 @@
 #include "case_run.hpp"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "error_stop.hpp"
 #include "progress_bar.hpp"
@@ -23,6 +26,10 @@ void print_table(const std::vector<terl::PointResult>& results) {
 
 void run_case(const ProgramOptions& options) {
     const std::string& file = options.case_file;
+    // A folder opens for reading on some systems and then reads as nothing at all.
+    std::error_code not_there;
+    if (std::filesystem::is_directory(file, not_there))
+        error_stop("cannot read file \"" + file + "\": it is a folder", StopStatus::InputOutput);
     const std::string text = read_text_file(file);
     terl::Case c;
     try {

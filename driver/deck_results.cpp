@@ -1,16 +1,22 @@
 #include "deck_results.hpp"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "deck_reader.hpp"
 #include "deck_values.hpp"
 #include "driver_tables.hpp"
+#include "error_stop.hpp"
+#include "input_checks.hpp"
 #include "free_format_reader.hpp"
 #include "progress_bar.hpp"
 #include "result_files.hpp"
 #include "terl/engine.hpp"
+#include "terl/input_error.hpp"
+#include "value_place.hpp"
 #include "warning_sink.hpp"
 
 void write_deck_result_files(const ProgramOptions& options) {
@@ -33,7 +39,24 @@ void write_deck_result_files(const ProgramOptions& options) {
         for (int p = 1; p <= d.NP; ++p) points.push_back({deck_value(d.RLIST(p)), 0.0, deck_value(d.ZLIST(p))});
         terl::Engine engine(deck_layers(d), {options.tolerance, options.threads});
         ProgressBar bar;
-        results = engine.evaluate(loads, points, [&](std::size_t done, std::size_t total) { bar.update(done, total); });
+        try {
+            results = engine.evaluate(loads, points,
+                                      [&](std::size_t done, std::size_t total) { bar.update(done, total); });
+        } catch (const terl::InputError& e) {
+            // The engine names the point "points[i]", counting from 0; the deck counts from 1.
+            const std::string& item = e.item();
+            const std::size_t open = item.find('[');
+            const int p = open == std::string::npos ? 0 : std::atoi(item.c_str() + open + 1) + 1;
+            if (p < 1 || p > d.NP) error_stop(e.what(), StopStatus::BadInput);
+            const std::string point = "point " + std::to_string(p) + " (depth " + value_text(d.ZLIST(p)) +
+                                      " mm, distance " + value_text(d.RLIST(p)) + " mm)";
+            const std::string why = dynamic_cast<const terl::NotFiniteResult*>(&e)
+                                        ? "a value is not finite"
+                                        : "it lies too far from the wheel for the integration at its depth (" +
+                                              e.allowed() + ")";
+            error_stop(point + " cannot be evaluated for the result files: " + why + place_text(d.places.ZLIST(p)),
+                       StopStatus::BadInput);
+        }
     }
     write_result_files(results, options.json_file, options.csv_file);
 }

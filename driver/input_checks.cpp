@@ -56,6 +56,23 @@ CheckText thickness_problem(int layer, float H) {
     return unless_positive(of_layer("thickness", layer), H, "H > 0 mm");
 }
 
+namespace {
+
+CheckText unless_normal(const std::string& item, float value) {
+    const float smallest = std::numeric_limits<float>::min();
+    if (!(value > 0.0f && value < smallest)) return std::nullopt;
+    return item + " = " + value_text(value) + " is below the smallest normal single-precision number (" +
+           value_text(smallest) + ")";
+}
+
+}  // namespace
+
+CheckText subnormal_modulus_problem(int layer, float E) { return unless_normal(of_layer("modulus", layer), E); }
+
+CheckText subnormal_thickness_problem(int layer, float H) {
+    return unless_normal(of_layer("thickness", layer), H);
+}
+
 CheckText wheel_load_problem(float LOAD) {
     return unless_positive("wheel load", LOAD, "load > 0 N");
 }
@@ -196,9 +213,15 @@ void check_gauss_abscissa(const int& j, const int& s, const GaussTable& XG,
 void check_layers_and_load(const int& NL, const LayerTable& E, const LayerTable& PR,
                            const LayerTable& H, const float& LOAD, const float& Q,
                            const DeckPlaces& places, const WarningSink& warn) {
-    for (int i = 1; i <= NL; ++i) refuse_if(modulus_problem(i, E(i)), places.E(i));
+    for (int i = 1; i <= NL; ++i) {
+        refuse_if(modulus_problem(i, E(i)), places.E(i));
+        refuse_if(subnormal_modulus_problem(i, E(i)), places.E(i));
+    }
     for (int i = 1; i <= NL; ++i) refuse_if(poisson_ratio_problem(i, PR(i)), places.PR(i));
-    for (int i = 1; i <= NL - 1; ++i) refuse_if(thickness_problem(i, H(i)), places.H(i));
+    for (int i = 1; i <= NL - 1; ++i) {
+        refuse_if(thickness_problem(i, H(i)), places.H(i));
+        refuse_if(subnormal_thickness_problem(i, H(i)), places.H(i));
+    }
     refuse_if(wheel_load_problem(LOAD), places.LOAD);
     refuse_if(tyre_pressure_problem(Q), places.Q);
     refuse_if(contact_radius_problem(LOAD, Q), places.Q);

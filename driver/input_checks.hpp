@@ -28,6 +28,11 @@ CheckText layer_count_problem(int NL);                // 2 to 5
 CheckText modulus_problem(int layer, float E);         // E > 0 MPa
 CheckText poisson_ratio_problem(int layer, float PR);  // -1 < PR <= 0.5
 CheckText thickness_problem(int layer, float H);       // H > 0 mm
+// A modulus or thickness above 0 but below the smallest normal single-precision number has
+// lost its digits and gives infinite responses: the analysis refuses it (the input screen
+// keeps what was typed, and the run names the problem).
+CheckText subnormal_modulus_problem(int layer, float E);
+CheckText subnormal_thickness_problem(int layer, float H);
 CheckText wheel_load_problem(float LOAD);              // load > 0 N
 CheckText tyre_pressure_problem(float Q);              // pressure > 0 MPa
 

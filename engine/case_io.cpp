@@ -1,8 +1,11 @@
 #include "terl/case_io.hpp"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -36,7 +39,32 @@ std::string number17(double value) {
 
 namespace {
 
-std::string shown(const json& value) { return value.is_number() ? number_text(value.get<double>()) : value.dump(); }
+constexpr std::size_t kLongestExcerpt = 40;  // characters of the input a message quotes
+constexpr std::size_t kLongestItem = 80;     // characters of an item's path
+constexpr std::size_t kDeepest = 64;         // levels of nesting a case may have
+
+// At most `longest` bytes of text, cut at a character's start, with "..." when cut.
+std::string excerpt(const std::string& text, std::size_t longest = kLongestExcerpt) {
+    if (text.size() <= longest) return text;
+    std::size_t end = longest;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "...";
+}
+
+// A key as a path shows it: control characters written as JSON escapes, so that a message
+// stays one line; cut to an excerpt.
+std::string key_text(const std::string& key) {
+    const bool plain = std::none_of(key.begin(), key.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20;
+    });
+    if (plain) return excerpt(key);
+    const std::string quoted = json(key).dump();
+    return excerpt(quoted.substr(1, quoted.size() - 2));
+}
+
+std::string shown(const json& value) {
+    return excerpt(value.is_number() ? number_text(value.get<double>()) : value.dump());
+}
 
 [[noreturn]] void fail(const std::string& item, const std::string& value, const std::string& allowed,
                        const std::string& message) {
@@ -48,7 +76,8 @@ void only_keys(const json& object, const std::string& path, const std::set<std::
         if (allowed.count(it.key())) continue;
         std::string list;
         for (const std::string& k : allowed) list += (list.empty() ? "" : ", ") + k;
-        const std::string item = path.empty() ? it.key() : path + "." + it.key();
+        const std::string key = key_text(it.key());
+        const std::string item = excerpt(path.empty() ? key : path + "." + key, kLongestItem);
         fail(item, shown(it.value()), list, item + " is not a known key (known: " + list + ")");
     }
 }
@@ -62,7 +91,7 @@ const json& member(const json& object, const std::string& path, const char* key)
 
 double number(const json& value, const std::string& item) {
     if (!value.is_number())
-        fail(item, value.dump(), "numbers", item + " = " + value.dump() + " is not a number");
+        fail(item, shown(value), "numbers", item + " = " + shown(value) + " is not a number");
     return value.get<double>();
 }
 
@@ -70,14 +99,14 @@ const json& list(const json& root, const char* key) {
     const auto it = root.find(key);
     if (it == root.end()) fail(key, "", "", std::string(key) + " is missing");
     if (!it->is_array())
-        fail(key, it->dump(), "a list", std::string(key) + " = " + it->dump() + " is not a list");
+        fail(key, shown(*it), "a list", std::string(key) + " = " + shown(*it) + " is not a list");
     return *it;
 }
 
 const json& entry(const json& array, std::size_t i, const std::string& path) {
     const json& e = array[i];
     if (!e.is_object())
-        fail(path, e.dump(), "an object", path + " = " + e.dump() + " is not an object");
+        fail(path, shown(e), "an object", path + " = " + shown(e) + " is not an object");
     return e;
 }
 
@@ -100,22 +129,158 @@ std::pair<int, int> position(const std::string& text, std::size_t byte) {
     return {line, column};
 }
 
-}  // namespace
+// A number literal's digits before its exponent hold something other than zeros.
+bool nonzero_literal(const std::string& literal) {
+    for (char c : literal) {
+        if (c == 'e' || c == 'E') break;
+        if (c >= '1' && c <= '9') return true;
+    }
+    return false;
+}
 
-Case parse_case(const std::string& text) {
+// Builds the document as nlohmann's own parser would, but refuses, by the item's path and
+// with the number as written, what that parser would accept or abort on: nesting deeper
+// than kDeepest (the messages and destructors of a deep tree recurse), a key twice in one
+// object (the last would win silently), and numbers beyond a double or below its normal
+// range (they turn into infinity or lose their value). The first refusal stops the parse.
+class CaseBuilder : public nlohmann::json_sax<json> {
+public:
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    std::optional<InputError> refused;
+    std::optional<CaseSyntaxError> malformed;
+
+    explicit CaseBuilder(const std::string& text) : text_(text) {}
+
+    bool null() override { return value(json(nullptr)); }
+    bool boolean(bool b) override { return value(json(b)); }
+    bool number_integer(number_integer_t n) override { return value(json(n)); }
+    bool number_unsigned(number_unsigned_t n) override { return value(json(n)); }
+    bool number_float(number_float_t x, const string_t& literal) override {
+        if (x == 0.0 ? nonzero_literal(literal) : !std::isnormal(x)) {
+            const std::string item = here();
+            const std::string allowed = "0 or a magnitude of at least " + number_text(DBL_MIN);
+            return refuse(InputError(item, excerpt(literal), allowed,
+                                     item + " = " + excerpt(literal) + " is too close to 0 for a double (" +
+                                         allowed + ")"));
+        }
+        return value(json(x));
+    }
+    bool string(string_t& s) override { return value(json(std::move(s))); }
+    bool binary(binary_t&) override { return value(json()); }  // not in JSON text
+
+    bool start_object(std::size_t) override { return open(json::object()); }
+    bool start_array(std::size_t) override { return open(json::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& k) override {
+        Level& level = levels_.back();
+        level.key = k;
+        if (level.container->contains(k)) {
+            const std::string item = here();
+            return refuse(InputError(item, "", "each key once", item + " appears twice"));
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t byte, const std::string& token, const json::exception& e) override {
+        if (e.id == 406) {  // a number beyond a double's range, as written
+            const std::string item = here();
+            return refuse(InputError(item, excerpt(token), "finite numbers",
+                                     item + " = " + excerpt(token) + " is not a finite number"));
+        }
         // nlohmann reports the byte just after the offending character.
-        const std::size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-        const auto [line, column] = position(text, byte);
+        const auto [line, column] = position(text_, byte > 0 ? byte - 1 : 0);
         std::string detail = e.what();
         const auto colon = detail.find(": ");
         if (colon != std::string::npos) detail = detail.substr(colon + 2);
-        throw CaseSyntaxError(line, column, detail);
+        // The token read last can be a whole string of any length.
+        const std::string last = "last read: '" + token + "'";
+        if (const auto at = detail.find(last); at != std::string::npos)
+            detail.replace(at, last.size(), "last read: '" + excerpt(token) + "'");
+        malformed.emplace(line, column, detail);
+        return false;
     }
-    if (!root.is_object()) fail("", root.dump(), "an object", "the case is not a JSON object");
+
+private:
+    struct Level {
+        json* container;
+        std::string key;        // in an object: the key of the value being read
+        std::size_t index = 0;  // in an array: the index of the value being read
+    };
+
+    // Path of the value being read, as the checks name items ("layers[0].E").
+    std::string here() const {
+        std::string path;
+        for (const Level& l : levels_) {
+            if (l.container->is_array()) {
+                path += '[';
+                path += std::to_string(l.index);
+                path += ']';
+            } else {
+                if (!path.empty()) path += '.';
+                path += key_text(l.key);
+            }
+        }
+        return path.empty() ? "the case" : excerpt(path, kLongestItem);
+    }
+
+    bool refuse(InputError e) {
+        refused.emplace(std::move(e));
+        return false;
+    }
+
+    json* place(json&& v) {
+        if (levels_.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Level& level = levels_.back();
+        if (level.container->is_array()) {
+            level.container->push_back(std::move(v));
+            return &level.container->back();
+        }
+        return &((*level.container)[level.key] = std::move(v));
+    }
+
+    bool value(json&& v) {
+        place(std::move(v));
+        if (!levels_.empty() && levels_.back().container->is_array()) ++levels_.back().index;
+        return true;
+    }
+
+    bool open(json&& empty) {
+        if (levels_.size() == kDeepest) {
+            const std::string item = here();
+            return refuse(InputError(item, "", "at most " + std::to_string(kDeepest) + " levels of nesting",
+                                     item + " is nested deeper than " + std::to_string(kDeepest) +
+                                         " levels"));
+        }
+        levels_.push_back({place(std::move(empty)), "", 0});
+        return true;
+    }
+
+    bool close() {
+        levels_.pop_back();
+        if (!levels_.empty() && levels_.back().container->is_array()) ++levels_.back().index;
+        return true;
+    }
+
+    const std::string& text_;
+    std::vector<Level> levels_;
+};
+
+}  // namespace
+
+Case parse_case(const std::string& text) {
+    CaseBuilder builder(text);
+    if (!json::sax_parse(text, &builder)) {
+        if (builder.refused) throw *builder.refused;
+        if (builder.malformed) throw *builder.malformed;
+        throw CaseSyntaxError(1, 1, "the case could not be read");
+    }
+    const json& root = builder.root;
+    if (!root.is_object()) fail("", shown(root), "an object", "the case is not a JSON object");
     only_keys(root, "", {"layers", "loads", "points"});
 
     Case c;
@@ -136,7 +301,7 @@ Case parse_case(const std::string& text) {
                 const std::string allowed = "\"bonded\" or \"frictionless\"";
                 if (*it == "bonded") layer.interface = Interface::bonded;
                 else if (*it == "frictionless") layer.interface = Interface::frictionless;
-                else fail(item, it->dump(), allowed, item + " = " + it->dump() + " is outside " + allowed);
+                else fail(item, shown(*it), allowed, item + " = " + shown(*it) + " is outside " + allowed);
             }
         }
         c.layers.push_back(layer);

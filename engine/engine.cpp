@@ -10,8 +10,10 @@
 #include <map>
 #include <numbers>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "bessel.hpp"
 #include "disk_integrals.hpp"
@@ -396,6 +398,28 @@ void check_reach(const Engine::State& s, const std::vector<CircularLoad>& loads,
     }
 }
 
+// The last word on results: a value that is not finite is refused, never handed on. item
+// names the result's point; it is asked for only when one is refused.
+template <class Item>
+void check_finite(const PointResult& r, const Item& item) {
+    const std::pair<const char*, double> values[] = {
+        {"stress xx", r.stress.xx}, {"stress yy", r.stress.yy}, {"stress zz", r.stress.zz},
+        {"stress xy", r.stress.xy}, {"stress xz", r.stress.xz}, {"stress yz", r.stress.yz},
+        {"strain xx", r.strain.xx}, {"strain yy", r.strain.yy}, {"strain zz", r.strain.zz},
+        {"strain xy", r.strain.xy}, {"strain xz", r.strain.xz}, {"strain yz", r.strain.yz},
+        {"displacement x", r.displacement.x}, {"displacement y", r.displacement.y},
+        {"displacement z", r.displacement.z}, {"principal stress 1", r.principal_stress[0]},
+        {"principal stress 2", r.principal_stress[1]}, {"principal stress 3", r.principal_stress[2]}};
+    for (const auto& [name, value] : values) {
+        if (std::isfinite(value)) continue;
+        const std::string named = item();
+        throw NotFiniteResult(named, number_text(value), "finite results",
+                              named + " cannot be evaluated in layer " + std::to_string(r.layer) + ": its " + name +
+                                  " comes out as " + number_text(value) +
+                                  "; the case's values lie beyond what double precision can compute");
+    }
+}
+
 }  // namespace
 
 PointResult Engine::evaluate_in_layer(const std::vector<CircularLoad>& loads, const Point& point,
@@ -405,7 +429,9 @@ PointResult Engine::evaluate_in_layer(const std::vector<CircularLoad>& loads, co
     check_layer_choice(*this, point.z, layer);
     check_reach(*state_, loads, point, layer, "point");
     Workspace w(*state_, true);
-    return combine(w, *state_, loads, point, layer - 1);
+    PointResult out = combine(w, *state_, loads, point, layer - 1);
+    check_finite(out, [] { return std::string("point"); });
+    return out;
 }
 
 AxisymmetricResponse Engine::axisymmetric(double radius, double pressure, double z, double r,
@@ -429,6 +455,17 @@ AxisymmetricResponse Engine::axisymmetric(double radius, double pressure, double
     out.eps_z = ((1.0 + l.nu) * out.sigma_z - l.nu * sum) / l.E;
     out.eps_t = ((1.0 + l.nu) * out.sigma_t - l.nu * sum) / l.E;
     out.eps_r = ((1.0 + l.nu) * out.sigma_r - l.nu * sum) / l.E;
+    const std::pair<const char*, double> values[] = {
+        {"sigma z", out.sigma_z}, {"sigma t", out.sigma_t}, {"sigma r", out.sigma_r}, {"tau rz", out.tau_rz},
+        {"displacement z", out.disp_z}, {"displacement r", out.disp_r}, {"eps z", out.eps_z},
+        {"eps t", out.eps_t}, {"eps r", out.eps_r}};
+    for (const auto& [name, value] : values) {
+        if (std::isfinite(value)) continue;
+        throw NotFiniteResult("point", number_text(value), "finite results",
+                              std::string("point cannot be evaluated: its ") + name + " comes out as " +
+                                  number_text(value) +
+                                  "; the case's values lie beyond what double precision can compute");
+    }
     return out;
 }
 
@@ -452,6 +489,10 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& loads
         }
     }
     std::vector<PointResult> results(tasks.size());
+    const auto check_all_finite = [&] {
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            check_finite(results[i], [&] { return "points[" + std::to_string(tasks[i].point) + "]"; });
+    };
 
     unsigned threads = s.options.threads == 0 ? std::thread::hardware_concurrency() : s.options.threads;
     threads = std::max(1u, std::min<unsigned>(threads, unsigned(points.size())));
@@ -462,6 +503,7 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& loads
             results[i] = combine(w, s, loads, points[tasks[i].point], tasks[i].layer);
             if (progress && (i % 64 == 63 || i + 1 == tasks.size())) progress(i + 1, tasks.size());
         }
+        check_all_finite();
         return results;
     }
 
@@ -513,6 +555,7 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& loads
     }
     for (std::thread& t : pool) t.join();
     if (failure) std::rethrow_exception(failure);
+    check_all_finite();
     if (progress) progress(tasks.size(), tasks.size());
     return results;
 }

@@ -83,8 +83,12 @@ std::vector<Response> Evaluator::evaluate(const std::vector<Layer>& layers,
             d.PR(i) = layers[i - 1].poisson;
             if (i < d.NL) d.H(i) = layers[i - 1].thickness;
             refuse_if(modulus_problem(i, d.E(i)));
+            refuse_if(subnormal_modulus_problem(i, d.E(i)));
             refuse_if(poisson_ratio_problem(i, d.PR(i)));
-            if (i < d.NL) refuse_if(thickness_problem(i, d.H(i)));
+            if (i < d.NL) {
+                refuse_if(thickness_problem(i, d.H(i)));
+                refuse_if(subnormal_thickness_problem(i, d.H(i)));
+            }
         }
         const bool by_radius = load.radius != 0.0f;
         if (by_radius == (load.force != 0.0f)) {

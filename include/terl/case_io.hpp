@@ -54,7 +54,9 @@ private:
 };
 
 // Parses and checks a case. Throws CaseSyntaxError for malformed JSON and InputError for a
-// missing, unknown, mistyped or out-of-range item (checks as check_layers etc.).
+// missing, unknown, repeated, mistyped or out-of-range item (checks as check_layers etc.), for
+// any number that is not 0 or a finite double of normal size (named as written), and for
+// nesting deeper than 64 levels. Messages quote at most 40 characters of a value or key.
 Case parse_case(const std::string& text);
 
 // The case as JSON text (loads in the form they were given).

@@ -24,6 +24,14 @@ private:
     std::string allowed_;
 };
 
+// Inputs each within range whose results still do not come out as finite numbers (moduli
+// 1e300 and 1e-300 on one another, say): refused rather than returned as NaN or infinity.
+// item names the point ("points[3]"), value the first component that is not finite.
+class NotFiniteResult : public InputError {
+public:
+    using InputError::InputError;
+};
+
 // Shortest text that reads back as the same double (17 significant digits at most).
 std::string number_text(double value);
 

@@ -91,9 +91,9 @@ TEST(TerlfileOptions, CaseErrors) {
          "terlfile: malformed JSON at line 2, column 14: "},
         {"missing file", nullptr, 2, "terlfile: cannot open file \"case.json\"\n"},
         {"force and pressure giving no finite radius",
-         R"({"layers": [{"E": 3000, "nu": 0.35}], "loads": [{"x": 0, "y": 0, "force": 1e308, "pressure": 1e-308}],
+         R"({"layers": [{"E": 3000, "nu": 0.35}], "loads": [{"x": 0, "y": 0, "force": 1e308, "pressure": 1e-300}],
  "points": [{"x": 0, "y": 0, "z": 10}]})",
-         3, "terlfile: loads[0].force = 1e+308 with pressure = 1e-308 gives a contact radius of inf mm; "
+         3, "terlfile: loads[0].force = 1e+308 with pressure = 1e-300 gives a contact radius of inf mm; "
             "force and pressure must give a finite radius above 0, file \"case.json\"\n"},
         {"point too far for its depth",
          R"({"layers": [{"E": 3000, "nu": 0.35, "thickness": 100}, {"E": 50, "nu": 0.4}],
@@ -108,6 +108,70 @@ TEST(TerlfileOptions, CaseErrors) {
         EXPECT_EQ(run_with(run, "--case case.json --json out.json"), c.status) << c.name;
         EXPECT_EQ(run.errors().rfind(c.error, 0), 0u) << c.name << ": " << run.errors();
         EXPECT_FALSE(std::filesystem::exists(run.file("out.json"))) << c.name;
+    }
+}
+
+// A case or deck meant to break the program: each ends with one short error line and its
+// status, never a crash, an abort or NaN in a file. (Before: SIGSEGV on the nesting, an abort
+// on 1e400 and on the thin layer's --json, NaN with status 0 on 1e-310 and on moduli 1e300 on
+// 1e-300, "malformed JSON" for a folder, and *** rows with status 0 from --accurate.)
+TEST(TerlfileOptions, HostileInputEndsCleanly) {
+    const std::string layer_on = R"(, "nu": 0.35}], "loads": [{"x": 0, "y": 0, "radius": 100, "pressure": 0.7}],
+ "points": [{"x": 0, "y": 0, "z": 10}]})";
+    const struct {
+        const char* name;
+        std::string case_text;  // written as case.json when the deck is empty
+        std::string deck;       // written as TERLOMA.in (the case option is then not given)
+        const char* arguments;
+        int status;
+        std::string error;  // the start of standard error
+    } cases[] = {
+        {"case nested 100000 deep", R"({"layers": )" + std::string(100000, '[') + std::string(100000, ']') + "}", "",
+         "--case case.json --json out.json", 3, "terlfile: layers[0][0][0]"},
+        {"modulus 1e400", R"({"layers": [{"E": 1e400)" + layer_on, "", "--case case.json --json out.json", 3,
+         "terlfile: layers[0].E = 1e400 is not a finite number, file \"case.json\"\n"},
+        {"modulus 1e-310", R"({"layers": [{"E": 1e-310)" + layer_on, "", "--case case.json --json out.json", 3,
+         "terlfile: layers[0].E = 1e-310 is too close to 0 for a double"},
+        {"modulus twice", R"({"layers": [{"E": 3000, "E": 30)" + layer_on, "", "--case case.json --json out.json",
+         3, "terlfile: layers[0].E appears twice, file \"case.json\"\n"},
+        {"moduli 1e300 on 1e-300",
+         R"({"layers": [{"E": 1e300, "nu": 0.35, "thickness": 100}, {"E": 1e-300)" + layer_on, "",
+         "--case case.json --json out.json --csv out.csv", 3,
+         "terlfile: points[0] cannot be evaluated in layer 1: its stress xx comes out as nan; the case's values "
+         "lie beyond what double precision can compute, file \"case.json\"\n"},
+        {"a folder as the case", "", "", "--case folder --json out.json", 2,
+         "terlfile: cannot read file \"folder\": it is a folder\n"},
+        {"--accurate, top modulus 2e-38", "", "3\n2e-38 300 50\n0.35 0.35 0.4\n100 250\n40000 0.8\n1\n0 0\n1\n",
+         "--accurate --json out.json", 3,
+         "terlfile: point 1 (depth 0 mm, distance 0 mm) cannot be evaluated: a value is beyond the single-precision "
+         "range, line 7, unit 1, file \"TERLOMA.in\"\n"},
+        {"--json, top layer 1e-30 mm thick", "", "3\n3000 300 50\n0.35 0.35 0.4\n1e-30 250\n40000 0.8\n1\n0 0\n1\n",
+         "--json out.json", 3,
+         "terlfile: point 1 (depth 0 mm, distance 0 mm) cannot be evaluated for the result files: it lies too far "
+         "from the wheel for the integration at its depth (a radius of at most "},
+        {"--accurate, subnormal modulus", "", "3\n3000 1e-40 50\n0.35 0.35 0.4\n100 250\n40000 0.8\n1\n0 0\n1\n",
+         "--accurate --json out.json", 3,
+         "terlfile: modulus of layer 2 = 1e-40 is below the smallest normal single-precision number "
+         "(1.1754944e-38), line 2, unit 1, file \"TERLOMA.in\"\n"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun run;
+        std::filesystem::create_directory(run.file("folder"));
+        if (!c.case_text.empty()) write_file(run.file("case.json"), c.case_text);
+        if (!c.deck.empty()) {
+            write_file(run.file("TERLOMA.in"), c.deck);
+            std::filesystem::copy_file(std::string(TERL_SOURCE_DIR) + "/examples/gauss.qua", run.file("gauss.qua"));
+        }
+        EXPECT_EQ(run_with(run, c.arguments), c.status) << c.name;
+        const std::string error = run.errors();
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.name << ": " << error;
+        EXPECT_LE(error.size(), 300u) << c.name;
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << c.name << ": " << error;
+        EXPECT_FALSE(std::filesystem::exists(run.file("out.json"))) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(run.file("out.csv"))) << c.name;
+        const std::string report = std::filesystem::exists(run.file("TERLOMA.out")) ? run.report() : "";
+        EXPECT_EQ(report.find("*"), std::string::npos) << c.name << "\n" << report;
+        EXPECT_EQ(report.find("nan"), std::string::npos) << c.name << "\n" << report;
     }
 }
 

@@ -103,6 +103,116 @@ TEST(CaseIo, BadValuesNameTheirPath) {
     }
 }
 
+// A case whose first layer's modulus is written as `modulus`.
+std::string with_modulus(const std::string& modulus) {
+    return R"({"layers": [{"E": )" + modulus +
+           R"(, "nu": 0.3}], "loads": [{"x": 0, "y": 0, "radius": 1, "pressure": 1}], "points": [{"x": 0, "y": 0, "z": 0}]})";
+}
+
+// Input meant to break the reader: each refused by name, with a message that quotes no more
+// than a short excerpt of what was written. The nesting would overflow the stack of a
+// recursive reader; 1e400 and 10^400 do not fit a double; 1e-310 and 1e-400 lose their
+// digits below its normal range (and give NaN results); a repeated key would let the last
+// one win silently.
+TEST(CaseIo, HostileInputIsRefusedByNameBriefly) {
+    const std::string deep = R"({"layers": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string ten_to_400 = "1" + std::string(400, '0');
+    const std::string long_text(100000, 'x');
+    std::string deep_item = "layers";
+    for (int i = 0; i < 64; ++i) deep_item += "[0]";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"nested 100000 deep", deep, deep_item.substr(0, 80) + "... is nested deeper than 64 levels"},
+        {"nested 65 deep", R"({"layers": )" + std::string(64, '[') + std::string(64, ']') + "}",
+         deep_item.substr(0, 80) + "... is nested deeper than 64 levels"},
+        {"1e400", with_modulus("1e400"), "layers[0].E = 1e400 is not a finite number"},
+        {"-1e400", with_modulus("-1e400"), "layers[0].E = -1e400 is not a finite number"},
+        {"1E+309 as a point's x",
+         R"({"layers": [{"E": 1, "nu": 0.3}], "loads": [{"x": 0, "y": 0, "radius": 1, "pressure": 1}],
+             "points": [{"x": 0, "y": 0, "z": 0}, {"x": 1E+309, "y": 0, "z": 0}]})",
+         "points[1].x = 1E+309 is not a finite number"},
+        {"10^400 written as an integer", with_modulus(ten_to_400),
+         "layers[0].E = " + ten_to_400.substr(0, 40) + "... is not a finite number"},
+        {"1e-310", with_modulus("1e-310"),
+         "layers[0].E = 1e-310 is too close to 0 for a double (0 or a magnitude of at least "
+         "2.2250738585072014e-308)"},
+        {"1e-400", with_modulus("1e-400"),
+         "layers[0].E = 1e-400 is too close to 0 for a double (0 or a magnitude of at least "
+         "2.2250738585072014e-308)"},
+        {"-4.9e-324 as a load's y",
+         R"({"layers": [{"E": 1, "nu": 0.3}], "loads": [{"x": 0, "y": -4.9e-324, "radius": 1, "pressure": 1}],
+             "points": [{"x": 0, "y": 0, "z": 0}]})",
+         "loads[0].y = -4.9e-324 is too close to 0 for a double (0 or a magnitude of at least "
+         "2.2250738585072014e-308)"},
+        {"key twice at the top",
+         R"({"layers": [{"E": 1, "nu": 0.3}], "loads": [{"x": 0, "y": 0, "radius": 1, "pressure": 1}],
+             "points": [{"x": 0, "y": 0, "z": 0}], "layers": [{"E": 2, "nu": 0.3}]})",
+         "layers appears twice"},
+        {"key twice in a layer", with_modulus("3000, \"E\": 30"), "layers[0].E appears twice"},
+        {"long string as a value", with_modulus('"' + long_text + '"'),
+         "layers[0].E = \"" + long_text.substr(0, 39) + "... is not a number"},
+        {"long unknown key", with_modulus("1, \"" + long_text + "\": 2"),
+         "layers[0]." + long_text.substr(0, 40) + "... is not a known key (known: E, nu)"},
+        {"key with a line end", with_modulus("1, \"a\\nb\": 2"), "layers[0].a\\nb is not a known key (known: E, nu)"},
+        {"deep list as a value", with_modulus(std::string(60, '[') + std::string(60, ']')),
+         "layers[0].E = " + std::string(40, '[') + "... is not a number"},
+    };
+    for (const auto& c : cases) {
+        try {
+            terl::parse_case(c.text);
+            ADD_FAILURE() << "accepted: " << c.what;
+        } catch (const terl::InputError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+            EXPECT_LE(std::string(e.what()).size(), 200u) << c.what;
+        }
+    }
+}
+
+// Numbers at the edges of a double's normal range, and 0 however it is written, are read.
+TEST(CaseIo, NumbersAtTheEdgesOfTheRangeAreRead) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"2.2250738585072014e-308", 2.2250738585072014e-308},
+                 {"1.7976931348623157e308", 1.7976931348623157e308},
+                 {"18446744073709551616", 18446744073709551616.0},
+                 {"0e-400", 0.0},
+                 {"0.000", 0.0}};
+    for (const auto& c : cases) {
+        const std::string text = R"({"layers": [{"E": 1, "nu": 0.3}], "loads": [{"x": )" + std::string(c.text) +
+                                 R"(, "y": 0, "radius": 1, "pressure": 1}], "points": [{"x": 0, "y": 0, "z": 0}]})";
+        EXPECT_EQ(terl::parse_case(text).loads[0].x, c.value) << c.text;
+    }
+}
+
+// A syntax error inside a long string quotes only the start of what was read last.
+TEST(CaseIo, MalformedJsonQuotesAnExcerpt) {
+    const std::string y(100000, 'y');
+    const std::string excerpt = "last read: '\"" + std::string(39, 'y') + "...'";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {R"({"layers": [{"E": ")" + y + R"(\q"}]})",
+         "malformed JSON at line 1, column 100021: syntax error while parsing value - invalid string: "
+         "forbidden character after backslash; " + excerpt},
+        {R"({"layers": [{")" + y + R"(\q": 1}]})",
+         "malformed JSON at line 1, column 100016: syntax error while parsing object key - invalid string: "
+         "forbidden character after backslash; " + excerpt + "; expected string literal"},
+    };
+    for (const auto& c : cases) {
+        try {
+            terl::parse_case(c.text);
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const terl::CaseSyntaxError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
 TEST(CaseIo, MalformedJsonGivesLineAndColumn) {
     const struct {
         const char* text;

@@ -344,6 +344,29 @@ TEST(EngineInputs, PointTooFarForItsDepth) {
     }
 }
 
+// Moduli 1e300 on 1e-300 are each a fine double, but the layer system's numbers are not: the
+// results come out as NaN, and are refused by the point's name (on worker threads too, and by
+// the one-point calls) instead of being handed on.
+TEST(EngineInputs, ResultThatIsNotFiniteIsRefused) {
+    const std::vector<Layer> layers = {{1e300, 0.35, 100, B}, {1e-300, 0.35, 0, B}};
+    const std::vector<CircularLoad> load = {{0, 0, 100, 0.7}};
+    for (unsigned threads : {1u, 2u}) {
+        Engine e(layers, {1e-6, threads});
+        try {
+            e.evaluate(load, {{0, 0, 10}, {0, 0, 200}});
+            ADD_FAILURE() << "NaN results were returned, threads " << threads;
+        } catch (const terl::NotFiniteResult& error) {
+            EXPECT_EQ(error.item(), "points[0]");
+            EXPECT_EQ(std::string(error.what()),
+                      "points[0] cannot be evaluated in layer 1: its stress xx comes out as nan; the case's "
+                      "values lie beyond what double precision can compute");
+        }
+    }
+    Engine e(layers);
+    EXPECT_THROW(e.evaluate_in_layer(load, {0, 0, 10}, 1), terl::NotFiniteResult);
+    EXPECT_THROW(e.axisymmetric(100, 0.7, 10, 0, 1), terl::NotFiniteResult);
+}
+
 TEST(EngineInputs, LoadFromForce) {
     const auto l = terl::load_from_force(5, 6, 40000, 0.8);
     EXPECT_NEAR(l.radius, 126.15662610100802, 1e-9);  // sqrt(40000 / (0.8 pi))

@@ -274,6 +274,14 @@ TEST(HostileFiles, ExtremeNumbers) {
          "top layer is 0.7926655 contact radii thick), line 7, unit 1, file \"TERLOMA.in\"",
          Report::Complete},
         {"thickness 1e-30", files(with_line(deck, 4, "1e-30 250\n")), 0, "", Report::Complete},
+        {"modulus 1e-40 below the normal range", files(with_line(deck, 2, "3000 1e-40 50\n")), 3,
+         "modulus of layer 2 = 1e-40 is below the smallest normal single-precision number (1.1754944e-38), "
+         "line 2" + kDeck,
+         Report::Old},
+        {"thickness 1e-45 below the normal range", files(with_line(deck, 4, "1e-45 250\n")), 3,
+         "thickness of layer 1 = 1e-45 is below the smallest normal single-precision number (1.1754944e-38), "
+         "line 4" + kDeck,
+         Report::Old},
     };
     for (const Case& c : cases) check_case(c);
 }
