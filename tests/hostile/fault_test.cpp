@@ -269,9 +269,8 @@ TEST(HostileFiles, ExtremeNumbers) {
         {"depth 99999999999", files(with_line(deck, 7, "99999999999 0\n")), 0, "",
          Report::Complete},
         {"distance 99999999999 cannot be integrated", files(with_line(deck, 7, "100 99999999999\n")), 3,
-         "point 1 (depth 100 mm, distance 1e+11 mm) cannot be evaluated soundly: its integrals "
-         "would need too fine a quadrature (it lies 792665472 contact radii from the wheel; the "
-         "top layer is 0.7926655 contact radii thick), line 7, unit 1, file \"TERLOMA.in\"",
+         "point 1 (depth 100 mm, distance 1e+11 mm) cannot be evaluated: it lies too far from the "
+         "wheel for the integration at its depth (at most 2.58e+05 mm), line 7, unit 1, file \"TERLOMA.in\"",
          Report::Complete},
         {"thickness 1e-30", files(with_line(deck, 4, "1e-30 250\n")), 0, "", Report::Complete},
     };

@@ -115,7 +115,7 @@ TEST(ClassicApi, ErrorsAreExceptionsWithTheProgramsWords) {
          "Poisson's ratio of layer 2 = 0.6 is outside the range -1 < PR <= 0.5, line 3"},
         {"3\n3000 300 50\n", 2, "end of file while reading the Poisson's ratios, line 3"},
         {"2\n100 100\n0.35 0.35\n100\n40000 0.8\n1\n100 1e11\n1\n", 3,
-         "point 1 (depth 100 mm, distance 1e+11 mm) cannot be evaluated soundly"},
+         "point 1 (depth 100 mm, distance 1e+11 mm) cannot be evaluated: it lies too far from the wheel"},
     };
     for (const Case& c : cases) {
         try {
