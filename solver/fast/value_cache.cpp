@@ -23,6 +23,10 @@ constexpr std::uint32_t kPoolSize = std::uint32_t{1} << (kMostIndexBits - 1);
 // has key(), the hash key of its arguments.
 template <typename Entry>
 struct Pool {
+    // Only the places in use start empty; the rest of the index and the pool are left
+    // untouched (a constructor of its own, so that nothing zeroes them all).
+    Pool() { std::memset(index, 0, places() * sizeof index[0]); }
+
     std::uint16_t index[std::size_t{1} << kMostIndexBits];
     Entry pool[kPoolSize];
     int bits = kFewestIndexBits;  // the places in use: the first 2^bits
@@ -118,6 +122,8 @@ struct LayerKey {
 
 // Everything a cache holds.
 struct ValueCache::State {
+    State() {}  // user-provided: creating one does not zero the pools' pages
+
     Pool<ConstantsEntry> constants_pool;
     Pool<BesselEntry> bessel_pool;
     LayerKey current;
