@@ -1,7 +1,5 @@
 #include "deck_evaluation.hpp"
 
-#include <future>
-
 #include "accurate_deck_rows.hpp"
 #include "point_geometry.hpp"
 
@@ -10,12 +8,6 @@ std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValue
                                       const GaussCounts& NG, const WarningSink& warn) {
     const std::vector<DeckEvaluation> list = deck_evaluations(d);
     if (list.empty()) return {};
-
-    // The engine's work shares nothing with the classic evaluation, so it runs beside it.
-    std::future<std::vector<ResultRow>> accurate = std::async(std::launch::async, [&d, &list] {
-        DeckEngine engine(d, kCheckOptions);
-        return engine.rows(list, d.places);
-    });
 
     float RADIUS = 0.0f;
     contact_radius(d.LOAD, d.Q, RADIUS);
@@ -26,7 +18,10 @@ std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValue
                                evaluator.row(e.Z, e.R, e.LAY, d.NL, d.E, d.PR, d.H, RADIUS, d.Q, XG,
                                              WG, NG, BOND)});
     }
-    const std::vector<ResultRow> rows = accurate.get();
+    // The engine's rows of the whole deck in one call, after the classic ones: on a second
+    // thread they cost more processor time than they save (a thread's first touches of
+    // memory), and on a shared machine no time either.
+    const std::vector<ResultRow> rows = DeckEngine(d, kCheckOptions).rows(list, d.places);
     for (std::size_t i = 0; i < evaluations.size(); ++i) evaluations[i].accurate = rows[i];
     check_rows(evaluations, d.WHEELS == 2.0f, warn);
     return evaluations;

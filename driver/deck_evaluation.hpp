@@ -18,7 +18,7 @@
 inline constexpr terl::EngineOptions kCheckOptions{1e-6, 1};
 
 // Every evaluation of the run in order, with its row (the engine's values where needed). The
-// engine's rows are computed on a second thread while the classic ones are. Stops, as
+// engine's rows come from one engine for the deck, all points in one call. Stops, as
 // check_rows and DeckEngine::rows do, for a point that cannot be evaluated.
 std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValues& deck,
                                       const GaussTable& XG, const GaussTable& WG,

@@ -2,7 +2,11 @@
 
 #include <bit>
 #include <cstring>  // memcmp
+#include <cstdlib>
 #include <memory>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "BESS.hpp"
 #include "fast_ABCD.hpp"
@@ -123,6 +127,18 @@ struct LayerKey {
 // Everything a cache holds.
 struct ValueCache::State {
     State() {}  // user-provided: creating one does not zero the pools' pages
+
+    // On huge pages where the system gives them on request: the pools fill page by page, and
+    // the first touch of each small page is a fault that costs a short run dearly.
+    static void* operator new(std::size_t size) {
+        constexpr std::size_t kHuge = std::size_t{1} << 21;
+        const std::size_t bytes = (size + kHuge - 1) / kHuge * kHuge;
+        void* p = std::aligned_alloc(kHuge, bytes);
+        if (p == nullptr) throw std::bad_alloc();
+        (void)madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without it, small pages
+        return p;
+    }
+    static void operator delete(void* p) { std::free(p); }
 
     Pool<ConstantsEntry> constants_pool;
     Pool<BesselEntry> bessel_pool;
