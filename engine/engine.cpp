@@ -429,7 +429,10 @@ void check_axisymmetric_point(const Engine& e, const Engine::State& s, double ra
                               const Engine::AxisymmetricPoint& p, const std::string& item) {
     if (!(std::isfinite(p.z) && p.z >= 0.0)) throw InputError(item + ".z", number_text(p.z), "z >= 0");
     if (!(std::isfinite(p.r) && p.r >= 0.0)) throw InputError(item + ".r", number_text(p.r), "r >= 0");
-    check_layer_choice(e, p.z, p.layer);
+    const std::vector<int> at = e.layers_at(p.z);
+    if (std::find(at.begin(), at.end(), p.layer) == at.end())
+        throw InputError(item + ".layer", std::to_string(p.layer),
+                         "the layers whose extent holds z = " + number_text(p.z));
     check_reach(s, {CircularLoad{0.0, 0.0, radius, pressure}}, Point{p.r, 0.0, p.z}, p.layer, item);
 }
 
