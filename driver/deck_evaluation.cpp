@@ -23,7 +23,7 @@ std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValue
     // memory), and on a shared machine no time either.
     const std::vector<ResultRow> rows = DeckEngine(d, kCheckOptions).rows(list, d.places);
     for (std::size_t i = 0; i < evaluations.size(); ++i) evaluations[i].accurate = rows[i];
-    check_rows(evaluations, d.WHEELS == 2.0f, warn);
+    check_rows(evaluations, d.WHEELS == 2.0f, d.places, warn);
     return evaluations;
 }
 

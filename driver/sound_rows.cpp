@@ -35,12 +35,14 @@ std::string percent(double fraction) {
 
 }  // namespace
 
-void check_rows(std::vector<Evaluation>& evaluations, bool dual, const WarningSink& warn) {
+void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlaces& places,
+                const WarningSink& warn) {
     for (const Evaluation& ev : evaluations) {
         if (finite_row(ev.accurate)) continue;
         error_stop("point " + std::to_string(ev.point) + " (depth " + value_text(ev.Z) + " mm, distance " +
                        value_text(ev.R) + " mm)" + (ev.wheel == 2 ? " under the second wheel" : "") +
-                       " cannot be evaluated: a value is beyond the single-precision range",
+                       " cannot be evaluated: a value is beyond the single-precision range" +
+                       place_text(places.ZLIST(ev.point)),
                    StopStatus::BadInput);
     }
 

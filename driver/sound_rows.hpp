@@ -20,6 +20,7 @@
 
 #include <vector>
 
+#include "deck_places.hpp"
 #include "solver_tables.hpp"
 #include "warning_sink.hpp"
 
@@ -43,6 +44,7 @@ struct Evaluation {
 // Compares every row with its engine values (`accurate`, filled in) and replaces the rows that
 // cannot be trusted; warns (one line each) about replaced rows and about kept surface rows
 // beyond kSurfaceWarning. dual: the second half of the evaluations is the second wheel of the
-// first half, evaluation for evaluation. Stops, naming the point, when an engine value is not
-// finite in single precision.
-void check_rows(std::vector<Evaluation>& evaluations, bool dual, const WarningSink& warn);
+// first half, evaluation for evaluation. Stops, naming the point and its place, when an
+// engine value is not finite in single precision.
+void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlaces& places,
+                const WarningSink& warn);

@@ -146,7 +146,7 @@ std::vector<Response> Evaluator::evaluate(const std::vector<Layer>& layers,
             const std::vector<ResultRow> accurate = DeckEngine(d, kCheckOptions, RADIUS).rows(list, d.places);
             for (std::size_t i = 0; i < evaluations.size(); ++i) evaluations[i].accurate = accurate[i];
         }
-        check_rows(evaluations, false, [](const std::string&) {});
+        check_rows(evaluations, false, d.places, [](const std::string&) {});
         std::vector<Response> out;
         for (const Evaluation& ev : evaluations) out.push_back(response_of(ev.row));
         return out;
