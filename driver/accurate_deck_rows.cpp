@@ -72,16 +72,22 @@ std::vector<ResultRow> DeckEngine::rows(const std::vector<DeckEvaluation>& evalu
     try {
         responses = engine_.axisymmetric(wheel_.radius, wheel_.pressure, points);
     } catch (const terl::InputError& e) {
-        // The deck's checks leave only a point too far from the wheel for its depth; the
-        // message names the first one.
+        // The message names the first point refused.
         std::size_t i = 0;
         const std::string item = e.item();
         if (item.rfind("points[", 0) == 0) i = std::stoul(item.substr(7));
+        // The deck's checks leave a point too far from the wheel for its depth, and a wheel too
+        // wide for the depth scale of a point under a very thin top layer.
         const DeckEvaluation& ev = evaluations.at(i);
+        const bool too_wide = e.allowed().rfind("a radius", 0) == 0;
+        const std::string why =
+            too_wide ? "the contact radius is too large for the integration at its depth under a top layer " +
+                           value_text(float(engine_.layers().front().thickness)) + " mm thick"
+                     : "it lies too far from the wheel for the integration at its depth";
         error_stop("point " + std::to_string(ev.point) + " (depth " + value_text(ev.Z) + " mm, distance " +
                        value_text(ev.R) + " mm)" + (ev.wheel == 1 ? "" : " under the second wheel") +
-                       " cannot be evaluated: it lies too far from the wheel for the integration at " +
-                       "its depth (" + e.allowed() + ")" + place_text(places.ZLIST(ev.point)),
+                       " cannot be evaluated: " + why + " (" + e.allowed() + ")" +
+                       place_text(places.ZLIST(ev.point)),
                    StopStatus::BadInput);
     }
     std::vector<ResultRow> rows;

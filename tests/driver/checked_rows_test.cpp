@@ -201,3 +201,22 @@ TEST(CheckedRows, InterfacePointByTheTypedValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A surface point under a top layer a hundredth of a millimetre thick cannot be integrated:
+// refused with the same words in both modes, rather than shown unchecked.
+TEST(CheckedRows, PointTheEngineCannotIntegrateIsRefused) {
+    const std::string deck = "3\n3000 300 50\n0.35 0.35 0.4\n0.01 250\n40000 0.8\n2\n0 0\n100 0\n1\n";
+    const std::string message =
+        "terlfile: point 1 (depth 0 mm, distance 0 mm) cannot be evaluated: the contact radius is too large "
+        "for the integration at its depth under a top layer 0.01 mm thick (a radius of at most 91.8 mm), "
+        "line 7, unit 1, file \"TERLOMA.in\"\n";
+    for (bool accurate : {false, true}) {
+        const DeckRun run = run_deck(deck, accurate);
+        EXPECT_EQ(run.status, 3) << accurate;
+        EXPECT_EQ(run.errors, message) << accurate;
+    }
+}
+
+}  // namespace
