@@ -1,5 +1,5 @@
-// Wall time of whole runs of terlfile on the example decks (start to exit, report written),
-// next to the same program on the straightforward FINAL.
+// Wall time of whole runs of terlfile on the example decks and the heavy decks of bench/decks
+// (start to exit, report written), next to the same program on the straightforward FINAL.
 //   build/bench/deck_bench
 
 #include <benchmark/benchmark.h>
@@ -19,7 +19,11 @@ extern char** environ;
 
 namespace {
 
-const char* const kExamples[] = {"three-layer-dual", "single-wheel", "five-layer"};
+// The examples, and heavy five-layer decks (30 points from the surface to 3 m under a single
+// wheel, 15 under a dual wheel) where the check by the engine shows.
+const char* const kExamples[] = {"examples/three-layer-dual", "examples/single-wheel",
+                                 "examples/five-layer", "bench/decks/five-layer-single",
+                                 "bench/decks/five-layer-dual"};
 
 void run_program(const char* program) {
     pid_t pid = 0;
@@ -40,7 +44,7 @@ void BM_Deck(benchmark::State& state) {
     const char* program = state.range(1) == 0 ? TERLFILE_PROGRAM : TERLFILE_REFERENCE_PROGRAM;
     std::string pattern = (fs::temp_directory_path() / "terl-bench-XXXXXX").string();
     const fs::path folder = mkdtemp(pattern.data());
-    fs::copy_file(fs::path(TERL_SOURCE_DIR) / "examples" / example / "TERLOMA.in",
+    fs::copy_file(fs::path(TERL_SOURCE_DIR) / example / "TERLOMA.in",
                   folder / "TERLOMA.in");
     fs::copy_file(fs::path(TERL_SOURCE_DIR) / "examples/gauss.qua", folder / "gauss.qua");
     const fs::path here = fs::current_path();
@@ -53,7 +57,7 @@ void BM_Deck(benchmark::State& state) {
 
 BENCHMARK(BM_Deck)
     ->ArgNames({"example", "reference"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

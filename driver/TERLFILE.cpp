@@ -63,7 +63,7 @@ void TERLFILE() {
     // 8. and 9. Every evaluation, all before any is shown, so that the rows the
     // single-precision evaluation cannot be trusted for are replaced first; then the progress
     // line of each point and wheel and FINAL's five lines for each row.
-    const std::vector<Evaluation> evaluations = evaluate_deck(program_evaluator(), deck, XG, WG, NG);
+    const std::vector<Evaluation> evaluations = evaluate_deck(program_evaluator(), deck, XG, WG, NG, warn);
     for (const Evaluation& ev : evaluations) {
         if (ev.kind == 1) write_console_record(progress_record(ev.Z, ev.R));
         write_final_lines(ev.row);

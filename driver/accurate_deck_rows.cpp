@@ -3,13 +3,35 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 
 #include "driver_tables.hpp"
 #include "error_stop.hpp"
 #include "input_checks.hpp"
+#include "point_geometry.hpp"
 #include "terl/input_error.hpp"
 #include "value_place.hpp"
+
+std::vector<DeckEvaluation> deck_evaluations(const DeckValues& d) {
+    const bool single = d.WHEELS == 1.0f;
+    const bool dual = d.WHEELS == 2.0f;
+    const int NEVAL = single ? d.NP : dual ? 2 * d.NP : 0;
+    std::vector<DeckEvaluation> evaluations;
+    for (int i = 1; i <= NEVAL; ++i) {
+        const int point = i <= d.NP ? i : i - d.NP;
+        const int wheel = i <= d.NP ? 1 : 2;
+        const float Z = d.ZLIST(point);
+        const float R = wheel == 1 ? d.RLIST(point) : std::fabs(d.RLIST(point) - kWheelSpacing);
+        int LAY = 0;
+        bool found = false;
+        bool on_interface = false;
+        find_layer(Z, d.NL, d.H, LAY, found, on_interface);
+        evaluations.push_back({point, wheel, Z, R, LAY, 1});
+        if (on_interface) evaluations.push_back({point, wheel, Z, R, LAY + 1, 2});
+    }
+    return evaluations;
+}
 
 namespace {
 
@@ -17,83 +39,130 @@ bool finite_row(const ResultRow& row) {
     return std::all_of(row.begin(), row.end(), [](float v) { return std::isfinite(v); });
 }
 
+std::string point_text(const DeckEvaluation& ev) {
+    return "point " + std::to_string(ev.point) + " (depth " + value_text(ev.Z) + " mm, distance " +
+           value_text(ev.R) + " mm)" + (ev.wheel == 1 ? "" : " under the second wheel") +
+           (ev.kind == 2 ? " in the layer below the interface" : "");
+}
+
+terl::CircularLoad wheel_of_radius(const DeckValues& d, float RADIUS) {
+    return {0.0, 0.0, deck_value(RADIUS), deck_value(d.Q)};
+}
+
 }  // namespace
+
+DeckEngine::DeckEngine(const DeckValues& d, const terl::EngineOptions& options)
+    : DeckEngine(d, options, 0.0f) {
+    wheel_ = deck_wheel(d, 0.0);
+}
+
+DeckEngine::DeckEngine(const DeckValues& d, const terl::EngineOptions& options, float RADIUS)
+    : engine_(deck_layers(d), options), wheel_(wheel_of_radius(d, RADIUS)) {
+    // The faces as the engine sums them.
+    double depth = 0.0;
+    for (const terl::Layer& layer : engine_.layers()) {
+        top_.push_back(depth);
+        if (bottom_.size() + 1 < engine_.layers().size()) {
+            depth += layer.thickness;
+            bottom_.push_back(depth);
+        } else {
+            bottom_.push_back(std::numeric_limits<double>::infinity());
+        }
+    }
+}
+
+std::vector<ResultRow> DeckEngine::rows(const std::vector<DeckEvaluation>& evaluations,
+                                        const DeckPlaces& places) {
+    std::vector<terl::Engine::AxisymmetricPoint> points;
+    for (const DeckEvaluation& ev : evaluations) {
+        const std::size_t j = std::size_t(ev.LAY - 1);
+        points.push_back({std::clamp(deck_value(ev.Z), top_[j], bottom_[j]), deck_value(ev.R), ev.LAY});
+    }
+    std::vector<terl::AxisymmetricResponse> responses;
+    try {
+        responses = engine_.axisymmetric(wheel_.radius, wheel_.pressure, points);
+    } catch (const terl::NotFiniteResult& e) {
+        const std::string item = e.item();
+        const std::size_t i = item.rfind("points[", 0) == 0 ? std::stoul(item.substr(7)) : 0;
+        const DeckEvaluation& ev = evaluations.at(i);
+        error_stop(point_text(ev) + " cannot be evaluated: a value is not finite" + place_text(places.ZLIST(ev.point)),
+                   StopStatus::BadInput);
+    } catch (const terl::InputError& e) {
+        // The message names the first point refused.
+        std::size_t i = 0;
+        const std::string item = e.item();
+        if (item.rfind("points[", 0) == 0) i = std::stoul(item.substr(7));
+        // The deck's checks leave a point too far from the wheel for its depth, and a wheel too
+        // wide for the depth scale of a point under a very thin top layer.
+        const DeckEvaluation& ev = evaluations.at(i);
+        const bool too_wide = e.allowed().rfind("a radius", 0) == 0;
+        const std::string why =
+            too_wide ? "the contact radius is too large for the integration at its depth under a top layer " +
+                           value_text(float(engine_.layers().front().thickness)) + " mm thick"
+                     : "it lies too far from the wheel for the integration at its depth";
+        error_stop("point " + std::to_string(ev.point) + " (depth " + value_text(ev.Z) + " mm, distance " +
+                       value_text(ev.R) + " mm)" + (ev.wheel == 1 ? "" : " under the second wheel") +
+                       " cannot be evaluated: " + why + " (" + e.allowed() + ")" +
+                       place_text(places.ZLIST(ev.point)),
+                   StopStatus::BadInput);
+    }
+    std::vector<ResultRow> rows;
+    for (std::size_t i = 0; i < evaluations.size(); ++i) {
+        const terl::AxisymmetricResponse& r = responses[i];
+        rows.push_back({evaluations[i].Z, evaluations[i].R, float(r.sigma_z), float(r.sigma_t),
+                        float(r.sigma_r), float(r.tau_rz), float(r.disp_z), float(r.eps_z),
+                        float(r.eps_t), float(r.eps_r)});
+        if (!finite_row(rows.back()))
+            error_stop(point_text(evaluations[i]) + " cannot be evaluated: a value is beyond the single-precision range" +
+                           place_text(places.ZLIST(evaluations[i].point)),
+                       StopStatus::BadInput);
+    }
+    return rows;
+}
+
+ResultRow dual_row(const ResultRow& first, const ResultRow& second, float RLIST) {
+    // Each row's shear sign is the direction of its wheel's radial axis along +x.
+    const double second_sign = RLIST >= kWheelSpacing ? 1.0 : -1.0;
+    ResultRow a = first;
+    for (std::size_t k = 2; k < a.size(); ++k) {
+        if (k == 5) a[k] = float(double(a[k]) + second_sign * double(second[k]));
+        else a[k] = a[k] + second[k];
+    }
+    return a;
+}
 
 std::vector<AccurateDeckRow> accurate_deck_rows(const DeckValues& d,
                                                 const terl::EngineOptions& options,
                                                 const AccurateDeckObserver& observer) {
-    const bool single = d.WHEELS == 1.0f;
-    const bool dual = d.WHEELS == 2.0f;
-
-    terl::Engine engine(deck_layers(d), options);
-    const terl::CircularLoad wheel = deck_wheel(d, 0.0);
-    const int NEVAL = single ? d.NP : dual ? 2 * d.NP : 0;
-
-    // Each row's shear sign is the direction of its wheel's radial axis along +x.
+    DeckEngine engine(d, options);
+    const std::vector<DeckEvaluation> evaluations = deck_evaluations(d);
     std::vector<AccurateDeckRow> rows;
-    std::vector<double> shear_sign;
-    std::vector<int> point_of;  // the deck's point number of each row
-    for (int i = 1; i <= NEVAL; ++i) {
-        const bool first = i <= d.NP;
-        const int p = first ? i : i - d.NP;
-        const float Z = d.ZLIST(p);
-        const float R = first ? d.RLIST(p) : std::fabs(d.RLIST(p) - kWheelSpacing);
-        if (observer.point) observer.point(Z, R);
-        const std::vector<int> at = engine.layers_at(deck_value(Z));
-        for (std::size_t k = 0; k < at.size(); ++k) {
-            const std::string point = "point " + std::to_string(p) + " (depth " + value_text(Z) + " mm, distance " +
-                                      value_text(R) + " mm)" + (first ? "" : " under the second wheel");
-            const std::string layer = k != 0 ? " in the layer below the interface" : "";
-            terl::AxisymmetricResponse r;
-            try {
-                r = engine.axisymmetric(wheel.radius, wheel.pressure, deck_value(Z), deck_value(R), at[k]);
-            } catch (const terl::NotFiniteResult&) {
-                error_stop(point + layer + " cannot be evaluated: a value is not finite" + place_text(d.places.ZLIST(p)),
-                           StopStatus::BadInput);
-            } catch (const terl::InputError& e) {
-                // The deck's checks leave only a point too far from the wheel for its depth.
-                error_stop(point + " cannot be evaluated: it lies too far from the wheel for the integration at " +
-                               "its depth (" + e.allowed() + ")" + place_text(d.places.ZLIST(p)),
-                           StopStatus::BadInput);
-            }
-            const ResultRow row = {Z,
-                                   R,
-                                   float(r.sigma_z),
-                                   float(r.sigma_t),
-                                   float(r.sigma_r),
-                                   float(r.tau_rz),
-                                   float(r.disp_z),
-                                   float(r.eps_z),
-                                   float(r.eps_t),
-                                   float(r.eps_r)};
-            if (!finite_row(row))
-                error_stop(point + layer + " cannot be evaluated: a value is beyond the single-precision range" +
-                               place_text(d.places.ZLIST(p)),
-                           StopStatus::BadInput);
-            if (observer.row) observer.row(row);
-            rows.push_back({row, k != 0});
-            shear_sign.push_back(first || d.RLIST(p) >= kWheelSpacing ? 1.0 : -1.0);
-            point_of.push_back(p);
+    for (std::size_t begin = 0; begin < evaluations.size();) {
+        // A point under one wheel: one evaluation, or two on an interface.
+        std::size_t end = begin + 1;
+        while (end < evaluations.size() && evaluations[end].kind == 2) ++end;
+        const std::vector<DeckEvaluation> point(evaluations.begin() + std::ptrdiff_t(begin),
+                                                evaluations.begin() + std::ptrdiff_t(end));
+        if (observer.point) observer.point(point.front().Z, point.front().R);
+        const std::vector<ResultRow> point_rows = engine.rows(point, d.places);
+        for (std::size_t k = 0; k < point.size(); ++k) {
+            if (observer.row) observer.row(point_rows[k]);
+            rows.push_back({point_rows[k], point[k].kind == 2});
         }
+        begin = end;
     }
-    if (!dual) return rows;
+    if (d.WHEELS != 2.0f) return rows;
 
-    // Row m + i belongs to the same point and layer as row i. Normal stresses, displacement and
-    // strains add as they are (both wheels' radial axes lie along the line); the shear adds
-    // with each wheel's radial direction.
+    // Row m + i belongs to the same point and layer as row i.
     const std::size_t m = rows.size() / 2;
     for (std::size_t i = 0; i < m; ++i) {
-        ResultRow& a = rows[i].values;
-        const ResultRow& b = rows[m + i].values;
-        for (std::size_t k = 2; k < a.size(); ++k) {
-            if (k == 5) a[k] = float(shear_sign[i] * a[k] + shear_sign[m + i] * b[k]);
-            else a[k] = a[k] + b[k];
-        }
-        if (!finite_row(a))
-            error_stop("point " + std::to_string(point_of[i]) + " (depth " + value_text(a[0]) + " mm, distance " +
-                           value_text(a[1]) + " mm)" + (rows[i].below_interface ? " in the layer below the interface" : "") +
+        rows[i].values = dual_row(rows[i].values, rows[m + i].values, d.RLIST(evaluations[i].point));
+        if (!finite_row(rows[i].values))
+            error_stop("point " + std::to_string(evaluations[i].point) + " (depth " + value_text(evaluations[i].Z) +
+                           " mm, distance " + value_text(d.RLIST(evaluations[i].point)) + " mm)" +
+                           (rows[i].below_interface ? " in the layer below the interface" : "") +
                            " cannot be evaluated: the two wheels' values add up beyond the single-precision range" +
-                           place_text(d.places.ZLIST(point_of[i])),
+                           place_text(d.places.ZLIST(evaluations[i].point)),
                        StopStatus::BadInput);
     }
     rows.resize(m);

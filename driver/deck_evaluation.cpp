@@ -1,40 +1,29 @@
 #include "deck_evaluation.hpp"
 
-#include <cmath>
-
+#include "accurate_deck_rows.hpp"
 #include "point_geometry.hpp"
 
 std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValues& d,
                                       const GaussTable& XG, const GaussTable& WG,
-                                      const GaussCounts& NG) {
-    const bool single = d.WHEELS == 1.0f;
-    const bool dual = d.WHEELS == 2.0f;
+                                      const GaussCounts& NG, const WarningSink& warn) {
+    const std::vector<DeckEvaluation> list = deck_evaluations(d);
+    if (list.empty()) return {};
+
     float RADIUS = 0.0f;
     contact_radius(d.LOAD, d.Q, RADIUS);
-    const int NEVAL = single ? d.NP : dual ? 2 * d.NP : 0;
     const int BOND = kBondFull;
-
     std::vector<Evaluation> evaluations;
-    for (int i = 1; i <= NEVAL; ++i) {
-        const int point = i <= d.NP ? i : i - d.NP;
-        const int wheel = i <= d.NP ? 1 : 2;
-        const float Z = d.ZLIST(point);
-        const float R = wheel == 1 ? d.RLIST(point) : std::fabs(d.RLIST(point) - kWheelSpacing);
-        int LAY = 0;
-        bool found = false;
-        bool on_interface = false;
-        find_layer(Z, d.NL, d.H, LAY, found, on_interface);
-        evaluations.push_back({point, wheel, Z, R, LAY, 1,
-                               evaluator.row(Z, R, LAY, d.NL, d.E, d.PR, d.H, RADIUS, d.Q, XG,
+    for (const DeckEvaluation& e : list) {
+        evaluations.push_back({e.point, e.wheel, e.Z, e.R, e.LAY, e.kind,
+                               evaluator.row(e.Z, e.R, e.LAY, d.NL, d.E, d.PR, d.H, RADIUS, d.Q, XG,
                                              WG, NG, BOND)});
-        if (on_interface) {
-            LAY = LAY + 1;
-            evaluations.push_back({point, wheel, Z, R, LAY, 2,
-                                   evaluator.row(Z, R, LAY, d.NL, d.E, d.PR, d.H, RADIUS, d.Q,
-                                                 XG, WG, NG, BOND)});
-        }
     }
-    replace_unsound_rows(evaluations, d.NL, d.E, d.PR, d.H, RADIUS, d.Q, d.places);
+    // The engine's rows of the whole deck in one call, after the classic ones: on a second
+    // thread they cost more processor time than they save (a thread's first touches of
+    // memory), and on a shared machine no time either.
+    const std::vector<ResultRow> rows = DeckEngine(d, kCheckOptions).rows(list, d.places);
+    for (std::size_t i = 0; i < evaluations.size(); ++i) evaluations[i].accurate = rows[i];
+    check_rows(evaluations, d.WHEELS == 2.0f, d.places, warn);
     return evaluations;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The evaluation part of a classic run, shared by terlfile and the library: every point of the
 // deck under the first wheel, then (dual) under the second, an interface point once more in
-// the layer below; the rows the single-precision evaluation cannot be trusted for replaced;
-// then the result table as the report shows it.
+// the layer below; every row checked against the accurate engine and the rows that cannot be
+// trusted replaced (check_rows); then the result table as the report shows it.
 
 #include <vector>
 
@@ -10,14 +10,22 @@
 #include "deck_values.hpp"
 #include "driver_tables.hpp"
 #include "sound_rows.hpp"
+#include "terl/engine.hpp"
+#include "warning_sink.hpp"
 
-// Every evaluation of the run in order, with its row (sound values where needed). Stops, as
-// replace_unsound_rows does, for a point that cannot be evaluated soundly.
+// The engine's options for the check: those of terlfile --accurate by default, so that a
+// replaced row shows its numbers.
+inline constexpr terl::EngineOptions kCheckOptions{1e-6, 1};
+
+// Every evaluation of the run in order, with its row (the engine's values where needed). The
+// engine's rows come from one engine for the deck, all points in one call. Stops, as
+// check_rows and DeckEngine::rows do, for a point that cannot be evaluated.
 std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValues& deck,
                                       const GaussTable& XG, const GaussTable& WG,
-                                      const GaussCounts& NG);
+                                      const GaussCounts& NG, const WarningSink& warn);
 
 // Rows 1 .. of RES and KIND from the evaluations, a dual pair's second-wheel rows added to the
-// first-wheel rows as plain numbers. Returns how many rows the report shows (NOUT).
+// first-wheel rows as plain numbers (replaced rows too: the column keeps its meaning). Returns
+// how many rows the report shows (NOUT).
 int fill_result_table(const std::vector<Evaluation>& evaluations, float WHEELS, ResultTable& RES,
                       RowKindList& KIND);

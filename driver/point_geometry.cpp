@@ -1,7 +1,9 @@
 #include "point_geometry.hpp"
 
 #include <cmath>
+#include <limits>
 
+#include "deck_values.hpp"
 #include "driver_tables.hpp"
 
 void contact_radius(const float& LOAD, const float& Q, float& RADIUS) {
@@ -31,4 +33,20 @@ void find_layer(const float& Z, const int& NL, const LayerTable& H, int& LAY, bo
         found = true;
     }
     on_interface = found && d == Z && Z != 0.0f;
+    if (on_interface || !(Z > 0.0f)) return;
+
+    // A depth typed as the sum of the typed thicknesses is on that interface, however the
+    // single-precision sum rounded: the decimal values summed in double agree with it to the
+    // rounding of that sum, where any other typed depth differs in its seventh digit.
+    const double typed = deck_value(Z);
+    double sum = 0.0;
+    for (int j = 1; j <= NL - 1; ++j) {
+        sum += deck_value(H(j));
+        if (std::fabs(typed - sum) <= 4.0 * j * std::numeric_limits<double>::epsilon() * sum) {
+            LAY = j;
+            found = true;
+            on_interface = true;
+            return;
+        }
+    }
 }

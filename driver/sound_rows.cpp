@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdio>
 #include <string>
 
 #include "error_stop.hpp"
 #include "input_checks.hpp"
-#include "sound_response.hpp"
 #include "value_place.hpp"
 
 namespace {
@@ -18,82 +17,105 @@ bool finite_row(const ResultRow& row) {
     return std::all_of(row.begin(), row.end(), [](float v) { return std::isfinite(v); });
 }
 
-bool fits_single(double v) {
-    return std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<float>::max());
+// "points 2, 5 and 9"
+std::string point_list(const std::vector<int>& points) {
+    std::string text = points.size() == 1 ? "point " : "points ";
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) text += i + 1 == points.size() ? " and " : ", ";
+        text += std::to_string(points[i]);
+    }
+    return text;
 }
 
-[[noreturn]] void refuse(const Evaluation& ev, const std::string& why, const DeckPlaces& places) {
-    std::string wheel = ev.wheel == 2 ? " under the second wheel" : "";
-    std::string layer = ev.kind == 2 ? " in the layer below the interface" : "";
-    error_stop("point " + std::to_string(ev.point) + " (depth " + value_text(ev.Z) +
-                   " mm, distance " + value_text(ev.R) + " mm)" + wheel + layer +
-                   " cannot be evaluated soundly: " + why + place_text(places.ZLIST(ev.point)),
-               StopStatus::BadInput);
+std::string percent(double fraction) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %%", 100.0 * fraction);
+    return text;
 }
 
 }  // namespace
 
-void replace_unsound_rows(std::vector<Evaluation>& evaluations, const int& NL,
-                          const LayerTable& E, const LayerTable& PR, const LayerTable& H,
-                          const float& RADIUS, const float& Q, const DeckPlaces& places) {
-    const std::size_t n = evaluations.size();
-    std::vector<SoundResponse> sound(n);
-    std::vector<bool> checked(n, false);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Evaluation& ev = evaluations[i];
-        if (ev.Z <= 0.0f) {
-            if (!finite_row(ev.row)) refuse(ev, "a value is not finite", places);
-            continue;
-        }
-        sound[i] = sound_response(ev.Z, ev.R, ev.LAY, NL, E, PR, H, RADIUS, Q);
-        switch (sound[i].failure) {
-        case SoundFailure::None:
-            break;
-        case SoundFailure::Singular:
-            refuse(ev, "the layer system has no finite solution", places);
-        case SoundFailure::TooMuchWork:
-            refuse(ev, "its integrals would need too fine a quadrature (it lies " +
-                           value_text(float(double(ev.R) / double(RADIUS))) +
-                           " contact radii from the wheel; the top layer is " +
-                           value_text(float(double(H(1)) / double(RADIUS))) +
-                           " contact radii thick)",
-                   places);
-        case SoundFailure::NotFinite:
-            refuse(ev, "a value is not finite", places);
-        }
-        if (!std::all_of(std::begin(sound[i].value), std::end(sound[i].value), fits_single)) {
-            refuse(ev, "a value is beyond the single-precision range", places);
-        }
-        checked[i] = true;
+void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlaces& places,
+                const WarningSink& warn) {
+    for (const Evaluation& ev : evaluations) {
+        if (finite_row(ev.accurate)) continue;
+        error_stop("point " + std::to_string(ev.point) + " (depth " + value_text(ev.Z) + " mm, distance " +
+                       value_text(ev.R) + " mm)" + (ev.wheel == 2 ? " under the second wheel" : "") +
+                       " cannot be evaluated: a value is beyond the single-precision range" +
+                       place_text(places.ZLIST(ev.point)),
+                   StopStatus::BadInput);
     }
 
-    // Each response's largest magnitude in the run, sound values where there are some.
+    // The rows as the report shows them: row i, plus row m + i of a dual pair; what the
+    // classic run shows (single-precision sums) and the engine's plain sums beside it.
+    const std::size_t m = dual ? evaluations.size() / 2 : evaluations.size();
+    std::vector<ResultRow> shown(m);
+    std::vector<std::array<double, kResponses>> exact(m);
     double scale[kResponses] = {};
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < m; ++i) {
         for (int k = 0; k < kResponses; ++k) {
-            const double v = checked[i] ? sound[i].value[k] : double(evaluations[i].row[k + 2]);
-            scale[k] = std::max(scale[k], std::fabs(v));
+            float v = evaluations[i].row[k + 2];
+            double e = evaluations[i].accurate[k + 2];
+            if (dual) {
+                v = v + evaluations[m + i].row[k + 2];
+                e += evaluations[m + i].accurate[k + 2];
+            }
+            shown[i][k] = v;
+            exact[i][k] = e;
+            scale[k] = std::max(scale[k], std::fabs(e));
         }
     }
 
-    // The two rows of an interface point go together, so that what the bonded interface
-    // carries across stays continuous.
-    std::vector<bool> replace(n, false);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!checked[i]) continue;
-        const ResultRow& row = evaluations[i].row;
-        bool trusted = finite_row(row);
-        for (int k = 0; k < kResponses && trusted; ++k) {
-            trusted = std::fabs(double(row[k + 2]) - sound[i].value[k]) <= kTolerance * scale[k];
+    // How far each shown row lies from the engine's, in parts of the scale (infinite where a
+    // value is not finite, or differs where the scale is zero).
+    std::vector<double> off(m, 0.0);
+    for (std::size_t i = 0; i < m; ++i) {
+        for (int k = 0; k < kResponses; ++k) {
+            const double d = std::fabs(double(shown[i][k]) - exact[i][k]);
+            const double part = !std::isfinite(shown[i][k]) ? HUGE_VAL
+                                : d == 0.0                  ? 0.0
+                                : scale[k] > 0.0            ? d / scale[k]
+                                                            : HUGE_VAL;
+            off[i] = std::max(off[i], part);
         }
-        if (trusted) continue;
-        replace[i] = true;
-        const bool lower_row = evaluations[i].kind == 2;
-        if (lower_row) replace[i - 1] = checked[i - 1];
-        if (!lower_row && i + 1 < n && evaluations[i + 1].kind == 2) replace[i + 1] = true;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!replace[i]) continue;
-        for (int k = 0; k < kResponses; ++k) evaluations[i].row[k + 2] = float(sound[i].value[k]);
+
+    // The rows of one point go together: both rows of an interface point (and with them the
+    // second wheel's, which share their report rows).
+    std::vector<bool> replace(m, false);
+    for (std::size_t i = 0; i < m; ++i) {
+        const bool surface = evaluations[i].Z <= 0.0f;
+        if (off[i] <= (surface ? kSurfaceTolerance : kTolerance)) continue;
+        replace[i] = true;
+        if (evaluations[i].kind == 2 && i > 0) replace[i - 1] = true;
+        if (i + 1 < m && evaluations[i + 1].kind == 2) replace[i + 1] = true;
+    }
+
+    std::vector<int> replaced_points;
+    std::vector<int> warned_points;
+    double warned_off = 0.0;
+    for (std::size_t i = 0; i < m; ++i) {
+        const int point = evaluations[i].point;
+        if (replace[i]) {
+            for (std::size_t j : {i, i + m}) {
+                if (j >= evaluations.size() || (j != i && !dual)) continue;
+                evaluations[j].row = evaluations[j].accurate;
+                evaluations[j].replaced = true;
+            }
+            if (replaced_points.empty() || replaced_points.back() != point) replaced_points.push_back(point);
+        } else if (evaluations[i].Z <= 0.0f && off[i] > kSurfaceWarning) {
+            warned_points.push_back(point);
+            warned_off = std::max(warned_off, off[i]);
+        }
+    }
+    if (!warned_points.empty()) {
+        warn("on the surface (" + point_list(warned_points) + ") the classic values lie up to " +
+             percent(warned_off) + " of the run's largest magnitudes from the accurate ones, within the " +
+             "classic algorithm's surface accuracy; terlfile --accurate gives the accurate values");
+    }
+    if (!replaced_points.empty()) {
+        warn("the rows of " + point_list(replaced_points) + " show the accurate values, as terlfile --accurate " +
+             "gives them: their classic values lie more than " + percent(kTolerance) + " (on the surface " +
+             percent(kSurfaceTolerance) + ") of the run's largest magnitudes from them");
     }
 }

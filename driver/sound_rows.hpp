@@ -4,36 +4,47 @@
 //
 // The single-precision layer system loses the constants of layers below deep interfaces, the
 // fixed quadrature cannot follow the integrands of a point many contact radii deep or of a
-// structure many contact radii thick, and its cut-off leaves part of the integrals of a point
-// just below the surface. Every point below the surface is therefore also evaluated soundly
-// (double precision, constants referred to each layer's own faces, a quadrature that follows
-// the depth and the structure, and the half-space part of the top layer in closed form). A
-// row keeps its single-precision values when each of them lies within kTolerance of that
-// response's largest magnitude in the run from the sound value; otherwise it takes the sound
-// values, and so does the other row of an interface point. Points on the surface keep theirs.
+// structure many contact radii thick, its cut-off leaves part of the integrals of a point just
+// below the surface out, and on the surface under the wheel it can be far off. So every row is
+// also computed by the accurate engine (accurate_deck_rows), and compared with it on the scale
+// of the run: each response's largest magnitude among the engine's rows (a dual wheel's rows
+// as the report shows them, the two wheels added).
+// - A row below the surface keeps its classic values while each lies within kTolerance of
+//   that scale from the engine's value.
+// - A surface row keeps them within kSurfaceTolerance, the classic algorithm's usual accuracy
+//   there; a kept surface row more than kSurfaceWarning off is named in a warning.
+// - Otherwise the row shows the engine's values, and so do the other rows of the same point
+//   (the other layer of an interface point, the other wheel of a dual pair), so that what the
+//   bonded interface carries across stays continuous and a dual row is the engine's sum; a
+//   warning names the points so replaced.
 
 #include <vector>
 
-#include "point_evaluator.hpp"
 #include "deck_places.hpp"
-#include "driver_tables.hpp"
+#include "solver_tables.hpp"
+#include "warning_sink.hpp"
 
-inline constexpr double kTolerance = 0.009;  // of a response's largest magnitude in the run
+inline constexpr double kTolerance = 0.009;         // below the surface
+inline constexpr double kSurfaceTolerance = 0.07;   // on the surface
+inline constexpr double kSurfaceWarning = 0.02;     // on the surface, kept but named
 
-// One evaluation of a run: a point of the deck under one wheel, in one layer.
+// One evaluation of a run: a point under one wheel, in one layer.
 struct Evaluation {
-    int point;   // number of the point in the deck, from 1
+    int point;   // number of the point, from 1
     int wheel;   // 1, or 2 for the second wheel of a dual pair
     float Z;     // depth, mm
     float R;     // distance from the wheel evaluated, mm
     int LAY;     // layer evaluated
     int kind;    // 1, or 2 for the evaluation of an interface point in the layer below
-    ResultRow row;
+    ResultRow row;            // classic values, the engine's once replaced
+    ResultRow accurate{};     // the engine's values
+    bool replaced = false;
 };
 
-// Replaces the rows that cannot be trusted by sound values. Stops the run, naming the point
-// and its place in the deck, when a row has a value that is not finite and no sound value can
-// take its place, or when the sound evaluation cannot be made.
-void replace_unsound_rows(std::vector<Evaluation>& evaluations, const int& NL,
-                          const LayerTable& E, const LayerTable& PR, const LayerTable& H,
-                          const float& RADIUS, const float& Q, const DeckPlaces& places);
+// Compares every row with its engine values (`accurate`, filled in) and replaces the rows that
+// cannot be trusted; warns (one line each) about replaced rows and about kept surface rows
+// beyond kSurfaceWarning. dual: the second half of the evaluations is the second wheel of the
+// first half, evaluation for evaluation. Stops, naming the point and its place, when an
+// engine value is not finite in single precision.
+void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlaces& places,
+                const WarningSink& warn);

@@ -434,16 +434,9 @@ PointResult Engine::evaluate_in_layer(const std::vector<CircularLoad>& loads, co
     return out;
 }
 
-AxisymmetricResponse Engine::axisymmetric(double radius, double pressure, double z, double r,
-                                          int layer) {
-    check_loads({CircularLoad{0.0, 0.0, radius, pressure}});
-    check_points({Point{r, 0.0, z}});
-    if (!(r >= 0.0)) throw InputError("r", number_text(r), "r >= 0");
-    check_layer_choice(*this, z, layer);
-    check_reach(*state_, {CircularLoad{0.0, 0.0, radius, pressure}}, Point{r, 0.0, z}, layer, "point");
-    Workspace w(*state_, true);
-    const AxialFields f = w.axial(radius, r, z, layer - 1);
-    const Layer& l = state_->layers[layer - 1];
+namespace {
+
+AxisymmetricResponse response_of(const AxialFields& f, const Layer& l, double pressure) {
     AxisymmetricResponse out;
     out.sigma_z = pressure * f.sigma_z;
     out.sigma_t = pressure * f.sigma_t;
@@ -466,6 +459,43 @@ AxisymmetricResponse Engine::axisymmetric(double radius, double pressure, double
                                   number_text(value) +
                                   "; the case's values lie beyond what double precision can compute");
     }
+    return out;
+}
+
+void check_axisymmetric_point(const Engine& e, const Engine::State& s, double radius, double pressure,
+                              const Engine::AxisymmetricPoint& p, const std::string& item) {
+    if (!(std::isfinite(p.z) && p.z >= 0.0)) throw InputError(item + ".z", number_text(p.z), "z >= 0");
+    if (!(std::isfinite(p.r) && p.r >= 0.0)) throw InputError(item + ".r", number_text(p.r), "r >= 0");
+    const std::vector<int> at = e.layers_at(p.z);
+    if (std::find(at.begin(), at.end(), p.layer) == at.end())
+        throw InputError(item + ".layer", std::to_string(p.layer),
+                         "the layers whose extent holds z = " + number_text(p.z));
+    check_reach(s, {CircularLoad{0.0, 0.0, radius, pressure}}, Point{p.r, 0.0, p.z}, p.layer, item);
+}
+
+}  // namespace
+
+AxisymmetricResponse Engine::axisymmetric(double radius, double pressure, double z, double r,
+                                          int layer) {
+    check_loads({CircularLoad{0.0, 0.0, radius, pressure}});
+    check_points({Point{r, 0.0, z}});
+    if (!(r >= 0.0)) throw InputError("r", number_text(r), "r >= 0");
+    check_layer_choice(*this, z, layer);
+    check_reach(*state_, {CircularLoad{0.0, 0.0, radius, pressure}}, Point{r, 0.0, z}, layer, "point");
+    Workspace w(*state_, true);
+    return response_of(w.axial(radius, r, z, layer - 1), state_->layers[layer - 1], pressure);
+}
+
+std::vector<AxisymmetricResponse> Engine::axisymmetric(double radius, double pressure,
+                                                       const std::vector<AxisymmetricPoint>& points) {
+    check_loads({CircularLoad{0.0, 0.0, radius, pressure}});
+    for (std::size_t i = 0; i < points.size(); ++i)
+        check_axisymmetric_point(*this, *state_, radius, pressure, points[i], "points[" + std::to_string(i) + "]");
+    Workspace w(*state_, true);
+    std::vector<AxisymmetricResponse> out;
+    out.reserve(points.size());
+    for (const AxisymmetricPoint& p : points)
+        out.push_back(response_of(w.axial(radius, p.r, p.z, p.layer - 1), state_->layers[p.layer - 1], pressure));
     return out;
 }
 

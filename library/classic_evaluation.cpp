@@ -116,13 +116,20 @@ std::vector<Response> Evaluator::evaluate(const std::vector<Layer>& layers,
             refuse_if(depth_problem(number, at.depth, d.NL, d.H));
             refuse_if(distance_problem(number, at.offset));
             int LAY = at.layer;
+            bool found = false, on_interface = false;
+            int holding = 0;
+            find_layer(at.depth, d.NL, d.H, holding, found, on_interface);
             if (LAY == 0) {
-                bool found = false, on_interface = false;
-                find_layer(at.depth, d.NL, d.H, LAY, found, on_interface);
+                LAY = holding;
             } else if (LAY < 1 || LAY > d.NL) {
                 refuse_if("layer of point " + std::to_string(number) + " = " +
                           std::to_string(LAY) + " is outside the range 0 to " +
                           std::to_string(d.NL));
+            } else if (LAY != holding && !(on_interface && LAY == holding + 1)) {
+                refuse_if("layer of point " + std::to_string(number) + " = " + std::to_string(LAY) +
+                          " does not hold its depth " + value_text(at.depth) + " mm (layer " +
+                          std::to_string(holding) + (on_interface ? " or " + std::to_string(holding + 1) : "") +
+                          " does)");
             }
             const ResultRow row = impl_->evaluator.row(at.depth, at.offset, LAY, d.NL, d.E, d.PR,
                                                        d.H, RADIUS, d.Q, g.XG, g.WG, g.NG,
@@ -136,7 +143,14 @@ std::vector<Response> Evaluator::evaluate(const std::vector<Layer>& layers,
             Evaluation& ev = evaluations[i];
             if (ev.Z == before.Z && ev.R == before.R && ev.LAY == before.LAY + 1) ev.kind = 2;
         }
-        replace_unsound_rows(evaluations, d.NL, d.E, d.PR, d.H, RADIUS, d.Q, d.places);
+        // The engine's rows of the same evaluations, numbered as the points.
+        std::vector<DeckEvaluation> list;
+        for (const Evaluation& ev : evaluations) list.push_back({ev.point, 1, ev.Z, ev.R, ev.LAY, ev.kind});
+        if (!list.empty()) {
+            const std::vector<ResultRow> accurate = DeckEngine(d, kCheckOptions, RADIUS).rows(list, d.places);
+            for (std::size_t i = 0; i < evaluations.size(); ++i) evaluations[i].accurate = accurate[i];
+        }
+        check_rows(evaluations, false, d.places, [](const std::string&) {});
         std::vector<Response> out;
         for (const Evaluation& ev : evaluations) out.push_back(response_of(ev.row));
         return out;
@@ -173,7 +187,7 @@ std::vector<ReportRow> run_deck(const std::string& deck_text, std::vector<std::s
         }
         const GaussRule& g = gauss_rule();
         PointEvaluator evaluator;
-        const std::vector<Evaluation> evaluations = evaluate_deck(evaluator, d, g.XG, g.WG, g.NG);
+        const std::vector<Evaluation> evaluations = evaluate_deck(evaluator, d, g.XG, g.WG, g.NG, warn);
         ResultTable RES("RES");
         RowKindList KIND("KIND");
         const int NOUT = fill_result_table(evaluations, d.WHEELS, RES, KIND);

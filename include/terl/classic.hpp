@@ -34,6 +34,7 @@ struct Point {
     float offset = 0.0f;  // mm from the centre of the load, >= 0
     // The layer to evaluate in, 1 for the top one; 0 for the layer that holds the point (the
     // upper one for a point exactly on an interface; give the lower one's number for the other).
+    // A layer that does not hold the depth is refused.
     int layer = 0;
 };
 

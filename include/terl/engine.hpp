@@ -134,6 +134,17 @@ public:
     AxisymmetricResponse axisymmetric(double radius, double pressure, double z, double r,
                                       int layer);
 
+    // Several of those for one load, each the same numbers axisymmetric() gives it alone;
+    // points at the same depth or distance share their kernels and Bessel values. Every
+    // point is checked before any is evaluated (InputError naming "points[i]").
+    struct AxisymmetricPoint {
+        double z = 0.0;  // depth, mm
+        double r = 0.0;  // distance from the load's centre, mm, >= 0
+        int layer = 1;   // 1-based; z must lie in its closed extent
+    };
+    std::vector<AxisymmetricResponse> axisymmetric(double radius, double pressure,
+                                                   const std::vector<AxisymmetricPoint>& points);
+
     struct State;  // the structure's precomputed work; defined in the implementation
 
 private:

@@ -2,7 +2,11 @@
 
 #include <bit>
 #include <cstring>  // memcmp
+#include <cstdlib>
 #include <memory>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "BESS.hpp"
 #include "fast_ABCD.hpp"
@@ -23,6 +27,10 @@ constexpr std::uint32_t kPoolSize = std::uint32_t{1} << (kMostIndexBits - 1);
 // has key(), the hash key of its arguments.
 template <typename Entry>
 struct Pool {
+    // Only the places in use start empty; the rest of the index and the pool are left
+    // untouched (a constructor of its own, so that nothing zeroes them all).
+    Pool() { std::memset(index, 0, places() * sizeof index[0]); }
+
     std::uint16_t index[std::size_t{1} << kMostIndexBits];
     Entry pool[kPoolSize];
     int bits = kFewestIndexBits;  // the places in use: the first 2^bits
@@ -118,6 +126,20 @@ struct LayerKey {
 
 // Everything a cache holds.
 struct ValueCache::State {
+    State() {}  // user-provided: creating one does not zero the pools' pages
+
+    // On huge pages where the system gives them on request: the pools fill page by page, and
+    // the first touch of each small page is a fault that costs a short run dearly.
+    static void* operator new(std::size_t size) {
+        constexpr std::size_t kHuge = std::size_t{1} << 21;
+        const std::size_t bytes = (size + kHuge - 1) / kHuge * kHuge;
+        void* p = std::aligned_alloc(kHuge, bytes);
+        if (p == nullptr) throw std::bad_alloc();
+        (void)madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without it, small pages
+        return p;
+    }
+    static void operator delete(void* p) { std::free(p); }
+
     Pool<ConstantsEntry> constants_pool;
     Pool<BesselEntry> bessel_pool;
     LayerKey current;

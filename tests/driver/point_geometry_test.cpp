@@ -81,3 +81,38 @@ TEST(PointGeometry, DepthsWithoutLayer) {
     EXPECT_EQ(LAY, 2);
     EXPECT_TRUE(on_interface);
 }
+
+// A depth typed as the sum of the typed thicknesses is on that interface whichever way the
+// single-precision sum rounded: 119.137 + 646.973 rounds to 766.11005 (above the float of
+// 766.11, so the walk finds layer 2 alone), 231.495 + 237.011 to 468.50598 (below the float of
+// 468.506, so the walk finds layer 3 alone). Typed values that are not the sum stay off it.
+TEST(PointGeometry, InterfaceByTheTypedValue) {
+    const struct {
+        float H1, H2, Z;
+        int LAY;
+        bool on_interface;
+    } cases[] = {
+        {119.137f, 646.973f, 766.11f, 2, true},
+        {119.137f, 646.973f, 119.137f, 1, true},
+        {119.137f, 646.973f, 766.1f, 2, false},
+        {119.137f, 646.973f, 766.111f, 3, false},
+        {119.137f, 646.973f, std::nextafter(766.11f, 0.0f), 2, false},
+        {231.495f, 237.011f, 468.506f, 2, true},
+        {231.495f, 237.011f, std::nextafter(468.506f, 1000.0f), 3, false},
+    };
+    for (const auto& c : cases) {
+        LayerTable H("H");
+        H(1) = c.H1;
+        H(2) = c.H2;
+        int LAY = -1;
+        bool found = false;
+        bool on_interface = !c.on_interface;
+        find_layer(c.Z, 3, H, LAY, found, on_interface);
+        EXPECT_TRUE(found) << c.Z;
+        EXPECT_EQ(LAY, c.LAY) << c.H1 << " + " << c.H2 << ", Z = " << c.Z;
+        EXPECT_EQ(on_interface, c.on_interface) << c.H1 << " + " << c.H2 << ", Z = " << c.Z;
+    }
+    // The fixtures' single-precision sums do miss the typed depths, on either side.
+    EXPECT_GT(119.137f + 646.973f, 766.11f);
+    EXPECT_LT(231.495f + 237.011f, 468.506f);
+}

@@ -288,6 +288,10 @@ TEST(Terlfile, WarningsLeaveTheRunAsItIs) {
     const std::string deck = ", unit 1, file \"TERLOMA.in\"";
     const std::string units =
         " mm (is the load in newtons, kN x 1000, and the pressure in megapascals, kPa / 1000?)";
+    // A contact radius of 4 mm: the classic rows of the point on the first interface are far off.
+    const std::string small_radius_note =
+        "the rows of point 1 show the accurate values, as terlfile --accurate gives them: their classic "
+        "values lie more than 0.9 % (on the surface 7.0 %) of the run's largest magnitudes from them";
     const struct {
         const char* what;
         int line;                 // line of the example deck replaced
@@ -295,6 +299,7 @@ TEST(Terlfile, WarningsLeaveTheRunAsItIs) {
         std::string understood;   // the same line as the program read it, "" when none
         std::string warning;      // "" for none
         std::size_t report_lines;
+        std::string note = "";    // the line naming replaced rows, "" for none
     } cases[] = {
         {"comment after the moduli", 2, "3000 300 50 MPa, 20 below\n", "3000 300 50\n", "", 12},
         {"a modulus too many", 2, "3000 300 50 20\n", "3000 300 50\n",
@@ -308,10 +313,10 @@ TEST(Terlfile, WarningsLeaveTheRunAsItIs) {
          11},  // point 2 no longer on an interface
         {"load in kN", 5, "40 0.8\n", "",
          "contact radius = 3.99 mm from the wheel load 40 N and the tyre pressure 0.8 MPa is "
-         "below 25" + units + ", line 5" + deck, 12},
+         "below 25" + units + ", line 5" + deck, 12, small_radius_note},
         {"pressure in kPa", 5, "40000 800\n", "",
          "contact radius = 3.99 mm from the wheel load 40000 N and the tyre pressure 800 MPa is "
-         "below 25" + units + ", line 5" + deck, 12},
+         "below 25" + units + ", line 5" + deck, 12, small_radius_note},
         {"load in tenths of newtons", 5, "4000000 0.8\n", "",
          "contact radius = 1.26e+03 mm from the wheel load 4e+06 N and the tyre pressure 0.8 MPa "
          "is above 400" + units + ", line 5" + deck, 12},
@@ -324,7 +329,8 @@ TEST(Terlfile, WarningsLeaveTheRunAsItIs) {
         write_file(run.file("TERLOMA.in"), with_lines(example_deck(), c.line, c.line, c.replacement));
         write_file(run.file("gauss.qua"), shipped_gauss());
         EXPECT_EQ(run.run(), 0) << c.what;
-        EXPECT_EQ(run.errors(), c.warning.empty() ? "" : "terlfile: warning: " + c.warning + "\n")
+        EXPECT_EQ(run.errors(), (c.warning.empty() ? "" : "terlfile: warning: " + c.warning + "\n") +
+                                    (c.note.empty() ? "" : "terlfile: warning: " + c.note + "\n"))
             << c.what;
         EXPECT_EQ(lines_of(run.report()).size(), c.report_lines) << c.what;
         EXPECT_EQ(run.console().find("warning"), std::string::npos) << c.what;

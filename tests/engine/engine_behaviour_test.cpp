@@ -421,3 +421,42 @@ TEST(EngineRun, ForgettingRememberedValuesChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several axisymmetric evaluations in one call are each the numbers of a call of its own, bit
+// for bit, whatever they share (same depths, same distances, both layers of an interface);
+// a point the call cannot take is named by its place in the list before anything is done.
+TEST(EngineBehaviour, AxisymmetricPointsInOneCall) {
+    const std::vector<terl::Layer> layers = {{3000, 0.35, 100, terl::Interface::bonded},
+                                             {300, 0.35, 250, terl::Interface::bonded},
+                                             {50, 0.4, 0, terl::Interface::bonded}};
+    const std::vector<Engine::AxisymmetricPoint> points = {
+        {0, 0, 1}, {0, 155, 1}, {100, 0, 1}, {100, 0, 2}, {100, 155, 2}, {350, 155, 3}, {50, 20, 1}, {800, 0, 3}};
+    Engine together(layers);
+    const std::vector<terl::AxisymmetricResponse> all = together.axisymmetric(126.0, 0.8, points);
+    ASSERT_EQ(all.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        Engine alone(layers);
+        const terl::AxisymmetricResponse one = alone.axisymmetric(126.0, 0.8, points[i].z, points[i].r, points[i].layer);
+        const double a[] = {all[i].sigma_z, all[i].sigma_t, all[i].sigma_r, all[i].tau_rz, all[i].disp_z,
+                            all[i].eps_z,   all[i].eps_t,   all[i].eps_r,   all[i].disp_r};
+        const double b[] = {one.sigma_z, one.sigma_t, one.sigma_r, one.tau_rz, one.disp_z,
+                            one.eps_z,   one.eps_t,   one.eps_r,   one.disp_r};
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(a[k], b[k]) << "point " << i << ", value " << k;
+    }
+    try {
+        together.axisymmetric(126.0, 0.8, {{50, 0, 1}, {200, 0, 1}});
+        ADD_FAILURE() << "a point outside its layer was accepted";
+    } catch (const terl::InputError& error) {
+        EXPECT_EQ(error.item(), "points[1].layer") << error.what();
+    }
+    try {
+        together.axisymmetric(126.0, 0.8, {{50, 0, 1}, {200, -1, 2}});
+        ADD_FAILURE() << "a negative distance was accepted";
+    } catch (const terl::InputError& error) {
+        EXPECT_EQ(error.item(), "points[1].r") << error.what();
+    }
+}
+
+}  // namespace

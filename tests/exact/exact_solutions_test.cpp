@@ -1,7 +1,9 @@
 // The reports of both builds of the program against exact solutions, on decks where the
 // single-precision evaluation alone goes wrong: deep interfaces, thick layers, small contact
-// radii (down to a load typed in kN), a dual wheel on a thick fill. Every row must lie within
-// 1 % of that response's largest magnitude in the run (plus the rounding of the shown value).
+// radii (down to a load typed in kN), a dual wheel on a thick fill, a point typed at the sum of
+// the typed thicknesses. Every row below the surface must lie within 1 % of that response's
+// largest magnitude in the run (plus the rounding of the shown value), a surface row within
+// 7 %, named in a warning beyond 2 %.
 //
 // Exact values: identical layers form a homogeneous half-space, whose values on the axis are
 // closed forms; the layered decks' values come from layered_reference_solution.py beside this
@@ -66,7 +68,7 @@ std::vector<ExactDeck> half_space_decks() {
         const double a = std::sqrt(load / (std::numbers::pi * q));
         ExactDeck d{load > 1000.0 ? "identical layers" : "identical layers, load in kN", 3,
                     {e, e, e}, {nu, nu, nu}, {1500.0, 1500.0}, load, q, 1, {}};
-        for (double z : {2.0, 60.0, 600.0}) d.rows.push_back(half_space_axis(z, 1, a, q, e, nu));
+        for (double z : {0.0, 2.0, 60.0, 600.0}) d.rows.push_back(half_space_axis(z, 1, a, q, e, nu));
         d.rows.push_back(half_space_axis(1500.0, 1, a, q, e, nu));
         d.rows.push_back(half_space_axis(1500.0, 2, a, q, e, nu));
         d.rows.push_back(half_space_axis(3000.0, 2, a, q, e, nu));
@@ -113,20 +115,34 @@ void check_deck(const ExactDeck& d, const std::string& program) {
     for (const ExactRow& r : d.rows) {
         for (int k = 0; k < 8; ++k) largest[k] = std::max(largest[k], std::abs(r.values[k]));
     }
+    // A surface row holds the classic algorithm's surface accuracy, and a warning names it
+    // where it lies more than 2 % from the accurate (here: the exact) values.
+    std::string surface_warning;
+    for (const std::string& line : lines_of(run.errors()))
+        if (line.find("warning: on the surface (") != std::string::npos) surface_warning = line;
     for (std::size_t i = 0; i < d.rows.size(); ++i) {
         ReportRow row;
         bool ok = false;
         parse_row(lines[8 + i], row, ok);
         ASSERT_TRUE(ok) << what << lines[8 + i];
         const ExactRow& exact = d.rows[i];
-        EXPECT_EQ(row.Z, exact.Z) << what;
+        EXPECT_NEAR(row.Z, exact.Z, 0.005) << what;  // shown to two decimals
         EXPECT_EQ(row.second, i > 0 && d.rows[i - 1].Z == exact.Z && d.rows[i - 1].R == exact.R)
             << what;
+        const bool surface = exact.Z == 0.0;
+        double off = 0.0;  // beyond the shown value's rounding, in parts of the scale
         for (int k = 0; k < 8; ++k) {
-            EXPECT_NEAR(row.values[k], exact.values[k], 0.01 * largest[k] + half_unit(row.texts[k]))
+            EXPECT_NEAR(row.values[k], exact.values[k],
+                        (surface ? 0.07 : 0.01) * largest[k] + half_unit(row.texts[k]))
                 << what << "row " << i + 1 << " (" << lines[8 + i].substr(0, 16) << "), "
                 << kResponseNames[k];
+            const double beyond = std::abs(row.values[k] - exact.values[k]) - half_unit(row.texts[k]);
+            if (largest[k] > 0.0) off = std::max(off, beyond / largest[k]);
         }
+        if (!surface) continue;
+        const std::string named = "point " + std::to_string(i + 1) + ")";
+        if (off > 0.021) EXPECT_NE(surface_warning.find(named), std::string::npos) << what << run.errors();
+        if (off < 0.019) EXPECT_EQ(surface_warning.find(named), std::string::npos) << what << run.errors();
     }
 }
 

@@ -152,6 +152,8 @@ DECKS = [
      [(200, 0), (100, 0), (350, 0)], 1),
     ("five layers 3 m deep", [5000, 4000, 500, 150, 50], [0.35, 0.35, 0.35, 0.40, 0.45],
      [100, 200, 1200, 1500], 40000, 0.8, [(300, 0), (1500, 155), (3000, 0)], 1),
+    ("interface typed as the sum", [3000, 300, 50], [0.35, 0.35, 0.40], [119.137, 646.973], 40000, 0.8,
+     [(766.11, 0), (119.137, 155)], 1),
 ]
 
 
@@ -159,8 +161,11 @@ def layer_of(Z, H):
     depth = 0.0
     for j, h in enumerate(H):
         depth += h
+        # a depth typed as the sum of the typed thicknesses is on the interface
+        if abs(Z - depth) <= 1e-12 * depth:
+            return j + 1, True
         if Z <= depth:
-            return j + 1, Z == depth
+            return j + 1, False
     return len(H) + 1, False
 
 

@@ -218,6 +218,9 @@ TEST(HostileFiles, CrlfReadsLikeLf) {
 // and the words nan and inf, in the items where they matter.
 TEST(HostileFiles, ExtremeNumbers) {
     const std::string deck = example_deck();
+    const std::string kBothReplaced =
+        "warning: the rows of points 1 and 2 show the accurate values, as terlfile --accurate gives them: "
+        "their classic values lie more than 0.9 % (on the surface 7.0 %) of the run's largest magnitudes from them";
     const Case cases[] = {
         {"modulus 1e39", files(with_line(deck, 2, "3000 1e39 50\n")), 2, not_a_real("1e39", "modulus of layer 2", 2),
          Report::Old},
@@ -259,19 +262,19 @@ TEST(HostileFiles, ExtremeNumbers) {
          Report::SameAs, with_line(deck, 3, "0 0.35 0.40\n")},
         {"depth 1e-50 reads as the surface", files(with_line(deck, 7, "1e-50 0\n")), 0, "",
          Report::SameAs, with_line(deck, 7, "0 0\n")},
-        {"modulus 99999999999", files(with_line(deck, 2, "99999999999 300 50\n")), 0, "",
+        // Far beyond what single precision carries: the rows show the accurate values.
+        {"modulus 99999999999", files(with_line(deck, 2, "99999999999 300 50\n")), 0, kBothReplaced,
          Report::Complete},
         {"load 99999999999", files(with_line(deck, 5, "99999999999 0.8\n")), 0,
          "warning: contact radius = 1.99e+05 mm from the wheel load 1e+11 N and the tyre "
          "pressure 0.8 MPa is above 400 mm (is the load in newtons, kN x 1000, and the pressure "
-         "in megapascals, kPa / 1000?), line 5" + kDeck,
+         "in megapascals, kPa / 1000?), line 5" + kDeck + "\nterlfile: " + kBothReplaced,
          Report::Complete},
         {"depth 99999999999", files(with_line(deck, 7, "99999999999 0\n")), 0, "",
          Report::Complete},
         {"distance 99999999999 cannot be integrated", files(with_line(deck, 7, "100 99999999999\n")), 3,
-         "point 1 (depth 100 mm, distance 1e+11 mm) cannot be evaluated soundly: its integrals "
-         "would need too fine a quadrature (it lies 792665472 contact radii from the wheel; the "
-         "top layer is 0.7926655 contact radii thick), line 7, unit 1, file \"TERLOMA.in\"",
+         "point 1 (depth 100 mm, distance 1e+11 mm) cannot be evaluated: it lies too far from the "
+         "wheel for the integration at its depth (at most 2.58e+05 mm), line 7, unit 1, file \"TERLOMA.in\"",
          Report::Complete},
         {"thickness 1e-30", files(with_line(deck, 4, "1e-30 250\n")), 0, "", Report::Complete},
         {"modulus 1e-40 below the normal range", files(with_line(deck, 2, "3000 1e-40 50\n")), 3,

@@ -135,7 +135,12 @@ std::vector<ReportRow> run_deck(const std::string& text, const std::string& gaus
     write_file(run.file("TERLOMA.in"), text);
     write_file(run.file("gauss.qua"), gauss);
     EXPECT_EQ(run.run(), 0) << what;
-    EXPECT_EQ(run.errors(), "") << what;
+    // Nothing on standard error but the check's lines: replaced rows, surface rows kept.
+    for (const std::string& line : lines_of(run.errors())) {
+        EXPECT_TRUE(line.rfind("terlfile: warning: the rows of point", 0) == 0 ||
+                    line.rfind("terlfile: warning: on the surface (point", 0) == 0)
+            << what << line;
+    }
     const std::string report = run.report();
     EXPECT_EQ(report.find_first_of("*"), std::string::npos) << what << "\n" << report;
     std::vector<ReportRow> rows;
@@ -177,9 +182,10 @@ constexpr double kLargestStress = 20.0;
 
 double contact_radius(const Deck& deck) { return std::sqrt(deck.load / (3.14159265 * deck.q)); }
 
-// Below the surface a row keeps its single-precision values only within 0.9 % of the run's
-// largest magnitude of each response from the sound values.
+// A row keeps its single-precision values only within 0.9 % (on the surface 7 %) of the run's
+// largest magnitude of each response from the accurate values.
 constexpr double kChoice = 0.009;
+constexpr double kSurfaceChoice = 0.07;
 
 // The surface carries the tyre pressure inside the contact circle and nothing outside it,
 // and no shear anywhere (the boundary conditions); points near the rim, where the step in
@@ -264,10 +270,11 @@ void check_random_decks(unsigned seed, double deepest) {
 
         // The dual rows are the sums of the two single-wheel rows: the same evaluations added
         // in single precision, so they differ only by the rounding of the three shown values.
-        // A point below the surface may keep its single-precision values in one run and take
-        // its sound values in another (the choice depends on the run's
-        // largest magnitudes); either is within 0.9 % of the dual run's largest magnitude of
-        // that response, which is that of the two single-wheel runs together.
+        // A point may keep its single-precision values in one run and take the accurate ones
+        // in another (the choice depends on the run's largest magnitudes); each run's row is
+        // within 0.9 % (on the surface 7 %) of its own run's largest magnitude of that
+        // response from the accurate value, and the dual run's is at most the sum of the two
+        // single-wheel runs'.
         ASSERT_EQ(dual.size(), near.size()) << what;
         ASSERT_EQ(far.size(), near.size()) << what;
         double largest[8] = {};
@@ -285,7 +292,7 @@ void check_random_decks(unsigned seed, double deepest) {
                 const double rounding = half_unit(dual[i].texts[k]) + half_unit(near[i].texts[k]) +
                                         half_unit(far[i].texts[k]);
                 const double allowed =
-                    rounding + (checked_depth ? 2.0 * kChoice * largest[k] * 1.01 : 0.0);
+                    rounding + 4.0 * (checked_depth ? kChoice : kSurfaceChoice) * largest[k] * 1.1;
                 EXPECT_LE(std::abs(dual[i].values[k] - (near[i].values[k] + far[i].values[k])),
                           allowed * (1.0 + 1e-6))
                     << what << "row " << i + 1 << ", " << kResponseNames[k] << ": dual "

@@ -115,7 +115,7 @@ TEST(ClassicApi, ErrorsAreExceptionsWithTheProgramsWords) {
          "Poisson's ratio of layer 2 = 0.6 is outside the range -1 < PR <= 0.5, line 3"},
         {"3\n3000 300 50\n", 2, "end of file while reading the Poisson's ratios, line 3"},
         {"2\n100 100\n0.35 0.35\n100\n40000 0.8\n1\n100 1e11\n1\n", 3,
-         "point 1 (depth 100 mm, distance 1e+11 mm) cannot be evaluated soundly"},
+         "point 1 (depth 100 mm, distance 1e+11 mm) cannot be evaluated: it lies too far from the wheel"},
     };
     for (const Case& c : cases) {
         try {
@@ -178,6 +178,16 @@ TEST(ClassicApi, LoadByRadius) {
     EXPECT_THROW(evaluator.evaluate(layers, {0.0f, q}, {{300.0f, 0.0f}}), terl::classic::Error);  // neither
     load = {0.0f, q, std::numeric_limits<float>::infinity()};
     EXPECT_THROW(evaluator.evaluate(layers, load, {{300.0f, 0.0f}}), terl::classic::Error);
+    // A layer given for a point must hold its depth (both do on the interface).
+    load = {0.0f, q, a};
+    EXPECT_EQ(evaluator.evaluate(layers, load, {{500.0f, 0.0f, 1}, {500.0f, 0.0f, 2}}).size(), 2u);
+    try {
+        evaluator.evaluate(layers, load, {{300.0f, 0.0f, 2}});
+        ADD_FAILURE() << "layer 2 accepted for a depth in layer 1";
+    } catch (const terl::classic::Error& e) {
+        EXPECT_EQ(e.status(), 3);
+        EXPECT_EQ(std::string(e.what()), "layer of point 1 = 2 does not hold its depth 300 mm (layer 1 does)");
+    }
 }
 
 // Each thread's own evaluator over a run of decks gives exactly the bits of one evaluator alone.
