@@ -147,8 +147,8 @@ TEST(TerlfileOptions, HostileInputEndsCleanly) {
          "range, line 7, unit 1, file \"TERLOMA.in\"\n"},
         {"--json, top layer 1e-30 mm thick", "", "3\n3000 300 50\n0.35 0.35 0.4\n1e-30 250\n40000 0.8\n1\n0 0\n1\n",
          "--json out.json", 3,
-         "terlfile: point 1 (depth 0 mm, distance 0 mm) cannot be evaluated for the result files: it lies too far "
-         "from the wheel for the integration at its depth (a radius of at most "},
+         "terlfile: point 1 (depth 0 mm, distance 0 mm) cannot be evaluated: the contact radius is too large for "
+         "the integration at its depth under a top layer 1e-30 mm thick (a radius of at most "},
         {"--accurate, subnormal modulus", "", "3\n3000 1e-40 50\n0.35 0.35 0.4\n100 250\n40000 0.8\n1\n0 0\n1\n",
          "--accurate --json out.json", 3,
          "terlfile: modulus of layer 2 = 1e-40 is below the smallest normal single-precision number "

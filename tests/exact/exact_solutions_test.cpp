@@ -141,8 +141,8 @@ void check_deck(const ExactDeck& d, const std::string& program) {
         }
         if (!surface) continue;
         const std::string named = "point " + std::to_string(i + 1) + ")";
-        if (off > 0.021) EXPECT_NE(surface_warning.find(named), std::string::npos) << what << run.errors();
-        if (off < 0.019) EXPECT_EQ(surface_warning.find(named), std::string::npos) << what << run.errors();
+        if (off > 0.021) { EXPECT_NE(surface_warning.find(named), std::string::npos) << what << run.errors(); }
+        if (off < 0.019) { EXPECT_EQ(surface_warning.find(named), std::string::npos) << what << run.errors(); }
     }
 }
 

@@ -184,9 +184,9 @@ TEST(ClassicApi, LoadByRadius) {
     try {
         evaluator.evaluate(layers, load, {{300.0f, 0.0f, 2}});
         ADD_FAILURE() << "layer 2 accepted for a depth in layer 1";
-    } catch (const terl::classic::Error& e) {
-        EXPECT_EQ(e.status(), 3);
-        EXPECT_EQ(std::string(e.what()), "layer of point 1 = 2 does not hold its depth 300 mm (layer 1 does)");
+    } catch (const terl::classic::Error& error) {
+        EXPECT_EQ(error.status(), 3);
+        EXPECT_EQ(std::string(error.what()), "layer of point 1 = 2 does not hold its depth 300 mm (layer 1 does)");
     }
 }
 
