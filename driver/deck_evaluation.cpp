@@ -21,10 +21,16 @@ std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValue
     // The engine's rows of the whole deck in one call, after the classic ones: on a second
     // thread they cost more processor time than they save (a thread's first touches of
     // memory), and on a shared machine no time either.
-    const std::vector<ResultRow> rows = DeckEngine(d, kCheckOptions).rows(list, d.places);
-    for (std::size_t i = 0; i < evaluations.size(); ++i) evaluations[i].accurate = rows[i];
-    check_rows(evaluations, d.WHEELS == 2.0f, d.places, warn);
+    check_against_engine(evaluations, list, d, 0.0f, d.WHEELS == 2.0f, warn);
     return evaluations;
+}
+
+void check_against_engine(std::vector<Evaluation>& evaluations, const std::vector<DeckEvaluation>& list,
+                          const DeckValues& d, float RADIUS, bool dual, const WarningSink& warn) {
+    const std::vector<ResultRow> rows = RADIUS > 0.0f ? DeckEngine(d, kCheckOptions, RADIUS).rows(list, d.places)
+                                                      : DeckEngine(d, kCheckOptions).rows(list, d.places);
+    for (std::size_t i = 0; i < evaluations.size(); ++i) evaluations[i].accurate = rows[i];
+    check_rows(evaluations, dual, d.places, warn);
 }
 
 int fill_result_table(const std::vector<Evaluation>& evaluations, float WHEELS, ResultTable& RES,

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "accurate_deck_rows.hpp"
 #include "point_evaluator.hpp"
 #include "deck_values.hpp"
 #include "driver_tables.hpp"
@@ -16,6 +17,12 @@
 // The engine's options for the check: those of terlfile --accurate by default, so that a
 // replaced row shows its numbers.
 inline constexpr terl::EngineOptions kCheckOptions{1e-6, 1};
+
+// Checks the evaluations (`list`: the same evaluations for the engine) against the engine
+// (check_rows), the engine's rows of the whole list in one call. RADIUS: the contact radius the
+// classic rows were computed with, or 0 for the deck's wheel.
+void check_against_engine(std::vector<Evaluation>& evaluations, const std::vector<DeckEvaluation>& list,
+                          const DeckValues& deck, float RADIUS, bool dual, const WarningSink& warn);
 
 // Every evaluation of the run in order, with its row (the engine's values where needed). The
 // engine's rows come from one engine for the deck, all points in one call. Stops, as

@@ -146,11 +146,7 @@ std::vector<Response> Evaluator::evaluate(const std::vector<Layer>& layers,
         // The engine's rows of the same evaluations, numbered as the points.
         std::vector<DeckEvaluation> list;
         for (const Evaluation& ev : evaluations) list.push_back({ev.point, 1, ev.Z, ev.R, ev.LAY, ev.kind});
-        if (!list.empty()) {
-            const std::vector<ResultRow> accurate = DeckEngine(d, kCheckOptions, RADIUS).rows(list, d.places);
-            for (std::size_t i = 0; i < evaluations.size(); ++i) evaluations[i].accurate = accurate[i];
-        }
-        check_rows(evaluations, false, d.places, [](const std::string&) {});
+        if (!list.empty()) check_against_engine(evaluations, list, d, RADIUS, false, [](const std::string&) {});
         std::vector<Response> out;
         for (const Evaluation& ev : evaluations) out.push_back(response_of(ev.row));
         return out;
