@@ -1,10 +1,14 @@
 #include "atomic_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -32,9 +36,65 @@ void sync_folder(const fs::path& folder) {
     ::close(fd);
 }
 
+// The open temporary files, as a signal handler may read them: fixed storage, set up before
+// a slot is marked in use.
+struct Slot {
+    std::atomic<bool> used{false};
+    std::atomic<long> keep{-1};  // bytes to put in place on a signal; -1: remove
+    int fd = -1;
+    char temporary[4096] = {};
+    char target[4096] = {};
+};
+constexpr int kSlots = 8;
+Slot g_slots[kSlots];
+
+int take_slot(int fd, const std::string& temporary, const std::string& target) {
+    if (temporary.size() >= sizeof Slot::temporary || target.size() >= sizeof Slot::target) return -1;
+    for (int i = 0; i < kSlots; ++i) {
+        Slot& s = g_slots[i];
+        if (s.used.load()) continue;
+        s.fd = fd;
+        s.keep.store(-1);
+        std::memcpy(s.temporary, temporary.c_str(), temporary.size() + 1);
+        std::memcpy(s.target, target.c_str(), target.size() + 1);
+        s.used.store(true);
+        return i;
+    }
+    return -1;
+}
+
+void end_writes(int signal) {
+    for (Slot& s : g_slots) {
+        if (!s.used.load()) continue;
+        const long keep = s.keep.load();
+        if (keep > 0) {
+            (void)::ftruncate(s.fd, keep);  // a record cut short by the signal goes
+            if (::rename(s.temporary, s.target) == 0) continue;
+        }
+        ::unlink(s.temporary);
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 }  // namespace
 
+void end_writes_on_signal() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = end_writes;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
 AtomicFile::~AtomicFile() { discard(); }
+
+void AtomicFile::keep_on_signal(long length) {
+    if (slot_ >= 0) g_slots[slot_].keep.store(length);
+}
 
 std::error_code AtomicFile::open(const std::string& path) {
     discard();
@@ -57,6 +117,7 @@ std::error_code AtomicFile::open(const std::string& path) {
     if (fd_ < 0) return last_error();
     temporary_ = pattern;
     target_ = target.string();
+    slot_ = take_slot(fd_, temporary_, target_);
     return {};
 }
 
@@ -83,11 +144,18 @@ std::error_code AtomicFile::commit() {
     } else {
         sync_folder(fs::path(target_).parent_path());
     }
+    release_slot();
     temporary_.clear();
     return ec;
 }
 
+void AtomicFile::release_slot() {
+    if (slot_ >= 0) g_slots[slot_].used.store(false);
+    slot_ = -1;
+}
+
 void AtomicFile::discard() {
+    release_slot();
     if (stream_ != nullptr) std::fclose(stream_);
     else if (fd_ >= 0) ::close(fd_);
     stream_ = nullptr;

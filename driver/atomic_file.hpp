@@ -34,7 +34,14 @@ public:
     // Closes and removes the temporary file; the target is not touched.
     void discard();
 
+    // Should a signal end the program (see end_writes_on_signal), the first `length` bytes of
+    // the temporary file replace the target instead of being thrown away.
+    void keep_on_signal(long length);
+
 private:
+    void release_slot();
+
+    int slot_ = -1;  // in the table a signal handler reads
     std::string target_;
     std::string temporary_;
     int fd_ = -1;
@@ -44,3 +51,8 @@ private:
 
 // Writes `text` as the whole content of `path` through an AtomicFile.
 [[nodiscard]] std::error_code write_whole_file(const std::string& path, const std::string& text);
+
+// From now on, SIGINT, SIGTERM and SIGHUP (where not ignored) first remove the temporary
+// files of the AtomicFiles still open, or put in place what keep_on_signal asked for, then end
+// the program as the signal would have. For programs; a library leaves signals to its host.
+void end_writes_on_signal();

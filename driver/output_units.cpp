@@ -112,6 +112,7 @@ void write_report_record(ReportUnit& report, const std::string& record) {
     line += '\n';
     if (!write_all(report.out, line.data(), line.size())) report_write_stop();
     report.complete += off_t(line.size());
+    if (!report.in_place) report.fresh.keep_on_signal(long(report.complete));  // as if written in place
 }
 
 void write_console_record(const std::string& record) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "atomic_file.hpp"
 #include "command_line.hpp"
 #include "error_stop.hpp"
 #include "output_paths.hpp"
@@ -123,6 +124,7 @@ void draw_plan(terl::Engine& engine, const PlotProblem& problem, const PlotOptio
 }  // namespace
 
 int main(int argc, char** argv) {
+    end_writes_on_signal();  // Ctrl-C leaves no temporary picture behind
     try {
         const PlotOptions o = parse_options(argc, argv);
         const PlotProblem problem =

@@ -44,7 +44,8 @@ inline std::optional<std::string> fault_unavailable(Fault fault) {
 // holds what the run left in it.
 inline int run_under(Fault fault, const ProgramRun& run, const std::string& arguments, const std::string& program,
                      const std::string& prefix = "", const std::string& console_to = "") {
-    const std::string dir = "'" + run.run_dir().string() + "'";
+    const auto quoted = [](const fs::path& path) { return std::string(1, '\'').append(path.string()).append(1, '\''); };
+    const std::string dir = quoted(run.run_dir());
     std::string script;
     switch (fault) {
         case Fault::SizeLimit:
@@ -57,7 +58,7 @@ inline int run_under(Fault fault, const ProgramRun& run, const std::string& argu
                      "(" + run.command_line(arguments, prefix, program, console_to) + ")\n";
             break;
         case Fault::FullDisk: {
-            const std::string keep = "'" + (run.root() / "kept").string() + "'";
+            const std::string keep = quoted(run.root() / "kept");
             script = "set -e\nmkdir " + keep + "\ncp -a " + dir + "/. " + keep + "/\n" +
                      "mount -t tmpfs -o size=64k tmpfs " + dir + "\ncp -a " + keep + "/. " + dir + "/\n" +
                      "rm -rf " + keep + "/* " + keep + "/.[!.]*\n" +

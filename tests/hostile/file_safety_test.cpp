@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "fault_injection.hpp"
@@ -268,6 +269,48 @@ TEST(FileSafety, ConcurrentRunsNeverMixTheReport) {
     const std::string report = run.report();
     EXPECT_TRUE(report == expected_report("three-layer-dual") || report == expected_report("five-layer")) << report;
     EXPECT_EQ(names_in(run.run_dir()), (std::set<std::string>{"TERLOMA.in", "TERLOMA.out", "gauss.qua"}));
+}
+
+}  // namespace
+
+namespace {
+
+// SIGTERM (as Ctrl-C, which a background shell job ignores) in the middle of writing: strace
+// slows each write down so that the signal comes while the file is being written. The report
+// keeps the records written whole, as the report written in place did; a picture goes; no
+// temporary file stays.
+TEST(FileSafety, SignalLeavesNoTemporaryFile) {
+    if (std::system("command -v strace > /dev/null") != 0) GTEST_SKIP() << "strace is not installed";
+    const std::string plot = TERLPLOT_PROGRAM;
+    for (const auto& [program, arguments, output] :
+         {std::tuple<std::string, std::string, std::string>{TERLFILE_PROGRAM, "", "TERLOMA.out"},
+          {plot, "--profile p.svg", "p.svg"}}) {
+        ProgramRun run;
+        classic_folder(run);
+        write_file(run.file(output.c_str()), kOld);
+        const std::set<std::string> before = names_in(run.run_dir());
+        const std::string slow = "exec strace -o /dev/null -e trace=write -e inject=write:delay_enter=300000:when=8+";
+        const pid_t pid = start(run.command_line(arguments, slow, program));
+        // The temporary file appears once writing has begun.
+        bool writing = false;
+        for (int i = 0; i < 200 && !writing; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            writing = names_in(run.run_dir()).size() > before.size();
+        }
+        ASSERT_TRUE(writing) << program;
+        std::string children;
+        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task"))
+            children += file_text(task.path() / "children");
+        ASSERT_FALSE(children.empty()) << program;
+        kill(std::stoi(children), SIGTERM);
+        finish(pid);
+        EXPECT_EQ(names_in(run.run_dir()), before) << program;
+        const std::string after = run.report();
+        if (output == "TERLOMA.out")
+            EXPECT_TRUE(whole_records_of(after, expected_report("three-layer-dual"))) << after;
+        else
+            EXPECT_EQ(file_text(run.file(output.c_str())), kOld);
+    }
 }
 
 }  // namespace
