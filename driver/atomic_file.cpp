@@ -102,6 +102,13 @@ std::error_code AtomicFile::open(const std::string& path) {
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+        if (!S_ISREG(old.st_mode)) {
+            // Never replaced by a file of ours: a device or a pipe takes the bytes as they come.
+            fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd_ < 0) return last_error();
+            direct_ = true;
+            return {};
+        }
         mode_ = old.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -130,6 +137,15 @@ std::error_code AtomicFile::commit() {
     if (fd_ < 0) return std::make_error_code(std::errc::bad_file_descriptor);
     std::error_code ec;
     if (stream_ != nullptr && (std::fflush(stream_) != 0 || std::ferror(stream_) != 0)) ec = last_error();
+    if (direct_) {
+        const int closed = stream_ != nullptr ? std::fclose(stream_) : ::close(fd_);
+        if (!ec && closed != 0) ec = last_error();
+        stream_ = nullptr;
+        fd_ = -1;
+        direct_ = false;
+        if (ec && ec.value() == 0) ec = std::make_error_code(std::errc::io_error);
+        return ec;
+    }
     // mkstemp makes the file private; the new file is as readable as the old one.
     if (!ec && ::fchmod(fd_, mode_) != 0) ec = last_error();
     if (!ec && ::fsync(fd_) != 0) ec = last_error();
@@ -160,6 +176,7 @@ void AtomicFile::discard() {
     else if (fd_ >= 0) ::close(fd_);
     stream_ = nullptr;
     fd_ = -1;
+    direct_ = false;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
 }

@@ -21,6 +21,10 @@ public:
     // newly created file (0666 less the umask) when there is none.
     [[nodiscard]] std::error_code open(const std::string& path);
 
+    // A target that exists but is no regular file (a device such as /dev/null, a pipe) cannot
+    // be replaced: it is written directly, and commit() only closes it with its errors checked.
+    bool writes_directly() const { return direct_; }
+
     // The temporary file as a stream (opened on first use) and as a descriptor.
     std::FILE* stream();
     int descriptor() const { return fd_; }
@@ -45,6 +49,7 @@ private:
     std::string target_;
     std::string temporary_;
     int fd_ = -1;
+    bool direct_ = false;
     std::FILE* stream_ = nullptr;
     unsigned mode_ = 0;
 };

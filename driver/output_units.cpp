@@ -76,7 +76,7 @@ bool end_report(ReportUnit& report) {
         if (report.complete == 0) {
             report.fresh.discard();  // not one record written: the old report stays
         } else {
-            ok = ::ftruncate(report.out, report.complete) == 0;
+            if (!report.fresh.writes_directly()) ok = ::ftruncate(report.out, report.complete) == 0;
             ok = !report.fresh.commit() && ok;
         }
     }

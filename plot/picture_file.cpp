@@ -112,9 +112,13 @@ void PictureFile::commit() {
         error_stop("cannot write the picture \"" + path_ + "\": " + why, StopStatus::InputOutput);
     };
     if (bytes_.error != 0) fail(std::strerror(bytes_.error));
+    if (bytes_.written == 0) fail("nothing was drawn into it");
+    if (file_.writes_directly()) {  // a device or a pipe: nothing to read back
+        if (const std::error_code ec = file_.commit()) fail(ec.message());
+        return;
+    }
     struct stat st {};
     if (::fstat(bytes_.fd, &st) != 0) fail(std::strerror(errno));
-    if (bytes_.written == 0) fail("nothing was drawn into it");
     if (std::size_t(st.st_size) != bytes_.written || !ends_whole(device_, bytes_.fd, bytes_.written))
         fail("the picture came out incomplete");
     if (const std::error_code ec = file_.commit()) fail(ec.message());

@@ -214,6 +214,26 @@ TEST(FileSafety, ReplacedFilesKeepModeAndLinks) {
     EXPECT_EQ(file_text(run.file("results/target.csv")).rfind("x,y,z,", 0), 0u);
 }
 
+// A device, or a link to one, is written as it is and never replaced by a file: /dev/null
+// takes the results, /dev/full refuses them and stays a device.
+TEST(FileSafety, DevicesAreWrittenNotReplaced) {
+    ProgramRun run;
+    classic_folder(run);
+    write_file(run.file("case.json"), case_of_twenty_points());
+    fs::create_symlink("/dev/full", run.file("full.json"));
+    EXPECT_EQ(ProgramRun::exit_status(std::system(run.command_line("--case case.json --json /dev/null").c_str())), 0)
+        << run.errors();
+    EXPECT_EQ(ProgramRun::exit_status(std::system(run.command_line("--case case.json --csv full.json").c_str())), 2);
+    EXPECT_EQ(run.errors(), "terlfile: cannot write file \"full.json\": No space left on device\n");
+    fs::remove(run.file("TERLOMA.out"));
+    fs::create_symlink("/dev/full", run.file("TERLOMA.out"));
+    EXPECT_EQ(ProgramRun::exit_status(std::system(run.command_line("").c_str())), 2);
+    EXPECT_EQ(run.errors(), "terlfile: error while writing, unit 47, file \"TERLOMA.out\"\n");
+    for (const char* device : {"/dev/null", "/dev/full"}) EXPECT_TRUE(fs::is_character_file(device)) << device;
+    EXPECT_EQ(names_in(run.run_dir()),
+              (std::set<std::string>{"TERLOMA.in", "TERLOMA.out", "gauss.qua", "case.json", "full.json"}));
+}
+
 // Starts `command` under /bin/sh without waiting for it.
 pid_t start(const std::string& command) {
     const pid_t pid = fork();
