@@ -309,11 +309,14 @@ TEST(FileSafety, SignalLeavesNoTemporaryFile) {
         classic_folder(run);
         write_file(run.file(output.c_str()), kOld);
         const std::set<std::string> before = names_in(run.run_dir());
-        const std::string slow = "exec strace -o /dev/null -e trace=write -e inject=write:delay_enter=300000:when=8+";
+        const std::string environment = program == plot ? kPlotEnvironment + " " : "";
+        const std::string slow = "exec env " + environment +
+                                 "strace -o /dev/null -e trace=write -e inject=write:delay_enter=300000:when=8+";
         const pid_t pid = start(run.command_line(arguments, slow, program));
-        // The temporary file appears once writing has begun.
+        // The temporary file appears once writing has begun (a picture's after its computation,
+        // which takes several seconds under the sanitizers).
         bool writing = false;
-        for (int i = 0; i < 200 && !writing; ++i) {
+        for (int i = 0; i < 2400 && !writing; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
             writing = names_in(run.run_dir()).size() > before.size();
         }
