@@ -1,6 +1,7 @@
 #include "atomic_file.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,12 +121,21 @@ std::error_code AtomicFile::open(const std::string& path) {
     name.insert(0, 1, '.');  // hidden while it is being written
     name += ".XXXXXX";
     std::string pattern = (folder / name).string();
+    // No signal between making the file and noting it for the signal handler.
+    sigset_t ending;
+    sigset_t before;
+    sigemptyset(&ending);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &before);
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) return last_error();
-    temporary_ = pattern;
-    target_ = target.string();
-    slot_ = take_slot(fd_, temporary_, target_);
-    return {};
+    const std::error_code ec = fd_ < 0 ? last_error() : std::error_code();
+    if (fd_ >= 0) {
+        temporary_ = pattern;
+        target_ = target.string();
+        slot_ = take_slot(fd_, temporary_, target_);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return ec;
 }
 
 std::FILE* AtomicFile::stream() {
@@ -171,13 +181,13 @@ void AtomicFile::release_slot() {
 }
 
 void AtomicFile::discard() {
-    release_slot();
     if (stream_ != nullptr) std::fclose(stream_);
     else if (fd_ >= 0) ::close(fd_);
     stream_ = nullptr;
     fd_ = -1;
     direct_ = false;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    release_slot();  // only now: a signal before this still finds the file to remove
     temporary_.clear();
 }
 

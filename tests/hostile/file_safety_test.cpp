@@ -326,8 +326,8 @@ TEST(FileSafety, SignalLeavesNoTemporaryFile) {
             children += file_text(task.path() / "children");
         ASSERT_FALSE(children.empty()) << program;
         kill(std::stoi(children), SIGTERM);
-        finish(pid);
-        EXPECT_EQ(names_in(run.run_dir()), before) << program;
+        const int status = finish(pid);
+        EXPECT_EQ(names_in(run.run_dir()), before) << program << ", status " << status << ": " << run.errors();
         const std::string after = run.report();
         if (output == "TERLOMA.out")
             EXPECT_TRUE(whole_records_of(after, expected_report("three-layer-dual"))) << after;
