@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "atomic_file.hpp"
 #include "final_console_lines.hpp"
 #include "point_evaluator.hpp"
 #include "deck_evaluation.hpp"
@@ -80,6 +81,7 @@ void TERLFILE() {
 }
 
 int main(int argc, char** argv) {
+    end_writes_on_signal();  // Ctrl-C leaves no temporary file behind
     try {
         if (argc > 1) return run_with_options(argc, argv, TERLFILE);  // --accurate, --case, ...
         TERLFILE();

@@ -2,16 +2,37 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 
 #include "accurate_run.hpp"
 #include "case_run.hpp"
 #include "command_line.hpp"
 #include "deck_results.hpp"
+#include "driver_tables.hpp"
 #include "error_stop.hpp"
+#include "output_paths.hpp"
 
 namespace {
+
 constexpr const char* kVersion = "terlfile 1.1 (classic algorithm; accurate engine with --accurate or --case)";
+
+// What the run reads: the case, or the folder's deck and quadrature table.
+std::vector<NamedFile> input_files(const ProgramOptions& o) {
+    if (!o.case_file.empty()) return {{o.case_file, "--case"}};
+    return {{kDeckFile, "the deck"}, {kGaussFile, "the quadrature table"}};
 }
+
+// What the run writes: the report (not with a case) and the files asked for.
+std::vector<NamedFile> output_files(const ProgramOptions& o) {
+    std::vector<NamedFile> outputs;
+    if (o.case_file.empty()) outputs.push_back({kReportFile, "the report"});
+    outputs.push_back({o.json_file, "--json"});
+    outputs.push_back({o.csv_file, "--csv"});
+    return outputs;
+}
+
+}  // namespace
 
 ProgramOptions parse_options(int argc, char** argv) {
     ProgramOptions o;
@@ -35,6 +56,13 @@ ProgramOptions parse_options(int argc, char** argv) {
     add_engine_options(app, o.tolerance, o.threads);
     case_option->excludes(accurate);
     parse_command_line(app, argc, argv, "terlfile", kVersion);
+    refuse_empty_names(app, {"--case", "--json", "--csv"});
+    refuse_clobbering(input_files(o), output_files(o));
+    for (const std::string* file : {&o.json_file, &o.csv_file}) {
+        std::error_code ec;
+        if (!file->empty() && std::filesystem::is_directory(*file, ec))
+            error_stop("cannot write file \"" + *file + "\": it is a folder", StopStatus::InputOutput);
+    }
     return o;
 }
 

@@ -4,17 +4,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "atomic_file.hpp"
 #include "error_stop.hpp"
 #include "terl/case_io.hpp"
 
 namespace {
 
+// Whole or not at all: a failed write leaves an old file of that name as it was.
 void write_text_file(const std::string& file, const std::string& text) {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (f == nullptr) error_stop("cannot open file \"" + file + "\" for writing", StopStatus::InputOutput);
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !written)
-        error_stop("cannot write file \"" + file + "\"", StopStatus::InputOutput);
+    if (const std::error_code ec = write_whole_file(file, text))
+        error_stop("cannot write file \"" + file + "\": " + ec.message(),
+                   StopStatus::InputOutput);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include "picture_file.hpp"
 
 #include <plplot.h>
+#include <stdio.h>  // fopencookie
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "error_stop.hpp"
@@ -31,6 +35,46 @@ std::string lower(std::string text) {
     return text;
 }
 
+ssize_t write_bytes(void* cookie, const char* data, std::size_t size) {
+    auto& bytes = *static_cast<PictureBytes*>(cookie);
+    if (bytes.error != 0) return 0;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(bytes.fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            bytes.error = n < 0 ? errno : ENOSPC;
+            return 0;  // the stream marks itself failed
+        }
+        done += std::size_t(n);
+        bytes.written += std::size_t(n);
+    }
+    return ssize_t(size);
+}
+
+int close_bytes(void* cookie) {
+    static_cast<PictureBytes*>(cookie)->closed = true;  // the descriptor stays with the AtomicFile
+    return 0;
+}
+
+// The last bytes of the file at fd, at most `count`.
+std::string tail_of(int fd, std::size_t size, std::size_t count) {
+    const std::size_t n = std::min(size, count);
+    std::string tail(n, '\0');
+    if (::pread(fd, tail.data(), n, off_t(size - n)) != ssize_t(n)) return {};
+    return tail;
+}
+
+// Whether the file ends as a complete picture of its device does: an SVG with its closing
+// tag, a PNG with its IEND chunk, a PDF with its end-of-file marker.
+bool ends_whole(const std::string& device, int fd, std::size_t size) {
+    std::string tail = tail_of(fd, size, 64);
+    if (device == "pngcairo") return tail.size() >= 12 && tail.compare(tail.size() - 12, 12, "\0\0\0\0IEND\xae\x42\x60\x82", 12) == 0;
+    while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.back()))) tail.pop_back();
+    const std::string_view end = device == "svg" ? "</svg>" : "%%EOF";
+    return tail.size() >= end.size() && tail.compare(tail.size() - end.size(), end.size(), end) == 0;
+}
+
 }  // namespace
 
 PictureFile::PictureFile(std::string path) : path_(std::move(path)) {
@@ -45,35 +89,39 @@ PictureFile::PictureFile(std::string path) : path_(std::move(path)) {
     std::error_code ec;
     if (fs::is_directory(path_, ec))
         error_stop("cannot write the picture \"" + path_ + "\": it is a folder", StopStatus::InputOutput);
-    fs::path folder = fs::path(path_).parent_path();
-    if (folder.empty()) folder = ".";
-    std::string pattern = (folder / (".terlplot-XXXXXX" + extension)).string();
-    const int fd = mkstemps(pattern.data(), int(extension.size()));
-    if (fd < 0)
-        error_stop("cannot write the picture \"" + path_ + "\": " + std::strerror(errno),
-                   StopStatus::InputOutput);
-    close(fd);
-    temporary_ = pattern;
+    if (const std::error_code open_error = file_.open(path_))
+        error_stop("cannot write the picture \"" + path_ + "\": " + open_error.message(), StopStatus::InputOutput);
+    bytes_.fd = file_.descriptor();
+    stream_ = fopencookie(&bytes_, "w", cookie_io_functions_t{nullptr, write_bytes, nullptr, close_bytes});
+    if (stream_ == nullptr)
+        error_stop("cannot write the picture \"" + path_ + "\": " + std::strerror(errno), StopStatus::InputOutput);
 }
 
 PictureFile::~PictureFile() {
-    if (!committed_ && !temporary_.empty()) std::remove(temporary_.c_str());
+    if (stream_ != nullptr && !bytes_.closed) std::fclose(stream_);
 }
 
 void PictureFile::commit() {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(temporary_, ec);
-    if (ec || size == 0)
-        error_stop("cannot write the picture \"" + path_ + "\": nothing was drawn into it",
-                   StopStatus::InputOutput);
-    // mkstemps made the file private; a picture is as readable as any file the user makes.
-    const mode_t mask = umask(0);
-    umask(mask);
-    std::filesystem::permissions(temporary_, std::filesystem::perms(0666 & ~mask), ec);
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0)
-        error_stop("cannot write the picture \"" + path_ + "\": " + std::strerror(errno),
-                   StopStatus::InputOutput);
-    committed_ = true;
+    // PLplot closes its stream at the end; should it not, what it left buffered goes now.
+    if (!bytes_.closed) {
+        std::fclose(stream_);
+        bytes_.closed = true;
+    }
+    const auto fail = [&](const std::string& why) {
+        file_.discard();
+        error_stop("cannot write the picture \"" + path_ + "\": " + why, StopStatus::InputOutput);
+    };
+    if (bytes_.error != 0) fail(std::strerror(bytes_.error));
+    if (bytes_.written == 0) fail("nothing was drawn into it");
+    if (file_.writes_directly()) {  // a device or a pipe: nothing to read back
+        if (const std::error_code ec = file_.commit()) fail(ec.message());
+        return;
+    }
+    struct stat st {};
+    if (::fstat(bytes_.fd, &st) != 0) fail(std::strerror(errno));
+    if (std::size_t(st.st_size) != bytes_.written || !ends_whole(device_, bytes_.fd, bytes_.written))
+        fail("the picture came out incomplete");
+    if (const std::error_code ec = file_.commit()) fail(ec.message());
 }
 
 void begin_plot(const PictureFile& file, int width, int height) {
@@ -81,7 +129,7 @@ void begin_plot(const PictureFile& file, int width, int height) {
     g_path = file.path();
     plsexit(plplot_failed);
     plsdev(file.device().c_str());
-    plsfnam(file.temporary().c_str());
+    plsfile(file.stream());
     plspage(0.0, 0.0, width, height, 0, 0);
     plscolbg(255, 255, 255);
     plinit();

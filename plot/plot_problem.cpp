@@ -1,5 +1,6 @@
 #include "plot_problem.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -50,6 +51,36 @@ std::vector<double> interface_depths(const std::vector<terl::Layer>& layers) {
     double z = 0.0;
     for (std::size_t i = 0; i + 1 < layers.size(); ++i) depths.push_back(z += layers[i].thickness);
     return depths;
+}
+
+std::string point_name(const PlotProblem& problem, std::size_t i) {
+    const terl::Point& p = problem.points[i];
+    if (problem.classic)
+        return "point " + std::to_string(i + 1) + " (depth " + terl::number_text(p.z) + " mm, distance " +
+               terl::number_text(p.x) + " mm)";
+    return "points[" + std::to_string(i) + "] (x = " + terl::number_text(p.x) + ", y = " + terl::number_text(p.y) +
+           " mm)";
+}
+
+std::optional<std::size_t> point_index(const terl::InputError& error) {
+    const std::string& item = error.item();
+    const std::string head = "points[";
+    if (item.compare(0, head.size(), head) != 0) return std::nullopt;
+    const std::size_t close = item.find(']', head.size());
+    if (close == std::string::npos || close == head.size()) return std::nullopt;
+    std::size_t index = 0;
+    for (std::size_t k = head.size(); k < close; ++k) {
+        if (!std::isdigit(static_cast<unsigned char>(item[k]))) return std::nullopt;
+        index = index * 10 + std::size_t(item[k] - '0');
+    }
+    return index;
+}
+
+std::string with_item_named(const terl::InputError& error, const std::string& name) {
+    const std::string message = error.what();
+    const std::string& item = error.item();
+    if (message.compare(0, item.size(), item) == 0) return name + message.substr(item.size());
+    return name + ": " + message;
 }
 
 PlotProblem read_deck_problem(const std::string& path, const WarningSink& warn) {

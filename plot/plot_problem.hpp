@@ -2,10 +2,13 @@
 // What terlplot draws: a structure, its loads and the input's own points, read from a classic
 // deck or a JSON case with the same readers and checks as terlfile.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "terl/engine.hpp"
+#include "terl/input_error.hpp"
 #include "warning_sink.hpp"
 
 struct PlotProblem {
@@ -25,6 +28,16 @@ PlotProblem read_deck_problem(const std::string& path, const WarningSink& warn);
 // The JSON case at `path` (stops with ErrorStopped: status 2 for an unreadable or malformed
 // file, 3 for a bad value, as terlfile --case).
 PlotProblem read_case_problem(const std::string& path);
+
+// The input's point i (from 0) as the input names it: "points[2] (x = 100, y = 0 mm)" in a
+// case, "point 3 (depth 100 mm, distance 0 mm)" in a deck.
+std::string point_name(const PlotProblem& problem, std::size_t i);
+
+// The index k of the engine's item "points[k]" or "points[k].z"; nothing for other items.
+std::optional<std::size_t> point_index(const terl::InputError& error);
+
+// The engine's message about `error`'s item, with `name` in the item's place.
+std::string with_item_named(const terl::InputError& error, const std::string& name);
 
 // Depth of each interface, top first (mm).
 std::vector<double> interface_depths(const std::vector<terl::Layer>& layers);

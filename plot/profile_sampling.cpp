@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "error_stop.hpp"
 
 namespace {
 
@@ -56,17 +59,39 @@ std::vector<ProfileCurve> sample_profiles(terl::Engine& engine, const PlotProble
         const auto same = [&](const ProfileCurve& c) { return c.x == p.x && c.y == p.y; };
         if (std::none_of(curves.begin(), curves.end(), same)) curves.push_back({p.x, p.y, {}, {}});
     }
+    // The input's own points first, so that a point the engine refuses is named as the input
+    // names it.
+    std::vector<terl::PointResult> marks;
+    try {
+        marks = engine.evaluate(problem.loads, problem.points);
+    } catch (const terl::InputError& e) {
+        const std::optional<std::size_t> i = point_index(e);
+        if (!i || *i >= problem.points.size()) throw;
+        error_stop(with_item_named(e, point_name(problem, *i)), StopStatus::BadInput);
+    }
+    for (const terl::PointResult& r : marks)
+        for (ProfileCurve& c : curves)
+            if (c.x == r.point.x && c.y == r.point.y) c.marks.push_back(r);
     // All curves in one call, so the engine's threads share the whole job.
     std::vector<terl::Point> points;
     for (const ProfileCurve& c : curves)
         for (double z : depths) points.push_back({c.x, c.y, z});
-    const std::vector<terl::PointResult> results = engine.evaluate(problem.loads, points, progress);
+    std::vector<terl::PointResult> results;
+    try {
+        results = engine.evaluate(problem.loads, points, progress);
+    } catch (const terl::InputError& e) {
+        // A sampled depth: named by the input's first point on that curve and the depth.
+        const std::optional<std::size_t> k = point_index(e);
+        if (!k || *k >= points.size()) throw;
+        const terl::Point& at = points[*k];
+        std::size_t i = 0;
+        while (problem.points[i].x != at.x || problem.points[i].y != at.y) ++i;
+        error_stop(with_item_named(e, "--profile: the curve through " + point_name(problem, i) + " at depth " +
+                                          terl::number_text(at.z) + " mm"),
+                   StopStatus::BadInput);
+    }
     for (const terl::PointResult& r : results)
         for (ProfileCurve& c : curves)
             if (c.x == r.point.x && c.y == r.point.y) c.samples.push_back(r);
-    const std::vector<terl::PointResult> marks = engine.evaluate(problem.loads, problem.points);
-    for (const terl::PointResult& r : marks)
-        for (ProfileCurve& c : curves)
-            if (c.x == r.point.x && c.y == r.point.y) c.marks.push_back(r);
     return curves;
 }

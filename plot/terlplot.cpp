@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <string>
 
+#include "atomic_file.hpp"
 #include "command_line.hpp"
 #include "error_stop.hpp"
+#include "output_paths.hpp"
 #include "plan_picture.hpp"
 #include "plot_problem.hpp"
 #include "profile_picture.hpp"
@@ -30,7 +32,7 @@ struct PlotOptions {
     std::string plan;
     double depth = std::nan("");
     std::string component = "zz";
-    int layer = 0;  // 0: the layer above when the depth is on an interface
+    int layer = 0;  // not given: the layer above when the depth is on an interface
     std::size_t grid = 121;  // plan grid points along the window's longer side
     double tolerance = 1e-6;
     unsigned threads = 0;
@@ -64,6 +66,12 @@ PlotOptions parse_options(int argc, char** argv) {
     plan->needs(depth);
     depth->needs(plan);
     parse_command_line(app, argc, argv, "terlplot", kVersion);
+    refuse_empty_names(app, {"--deck", "--case", "--profile", "--plan"});
+    if (app.count("--layer") > 0 && o.layer < 1)
+        error_stop("--layer " + std::to_string(o.layer) + " is not a layer: layers count from 1, the top layer",
+                   StopStatus::BadInput);
+    const NamedFile input = o.case_file.empty() ? NamedFile{o.deck, "the deck"} : NamedFile{o.case_file, "--case"};
+    refuse_clobbering({input}, {{o.profile, "--profile"}, {o.plan, "--plan"}});
     if (o.profile.empty() && o.plan.empty())
         error_stop("nothing to draw: give --profile FILE and/or --plan FILE --depth Z (terlplot --help lists the options)",
                    StopStatus::InputOutput);
@@ -116,6 +124,7 @@ void draw_plan(terl::Engine& engine, const PlotProblem& problem, const PlotOptio
 }  // namespace
 
 int main(int argc, char** argv) {
+    end_writes_on_signal();  // Ctrl-C leaves no temporary picture behind
     try {
         const PlotOptions o = parse_options(argc, argv);
         const PlotProblem problem =

@@ -11,6 +11,7 @@ command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -f /usr/include/form.h ] || need+=(libncurses-dev)  # the input screen: ncurses and its forms
 command -v tmux >/dev/null 2>&1 || need+=(tmux)      # the input screen's tests type into it
+command -v strace >/dev/null 2>&1 || need+=(strace)  # the file tests slow a run down to interrupt it mid-write
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 # The Python module: Debian's own interpreter (the default python3 may be another one).

@@ -51,13 +51,19 @@ public:
     // `console_to` replaces the console file beside the folder (for example /dev/full).
     int run(const std::string& prefix = "", const std::string& program = TERLFILE_PROGRAM,
             const std::string& console_to = "") const {
-        const std::string console = console_to.empty() ? (root_ / "console").string() : console_to;
-        const std::string command = "cd '" + run_dir().string() + "' && " + prefix + " '" +
-                                    program + "' > '" + console + "' 2> '" +
-                                    (root_ / "stderr").string() + "' < /dev/null";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return exit_status(std::system(command_line("", prefix, program, console_to).c_str()));
     }
+
+    // The shell command of such a run, with `arguments` (shell words) after the program.
+    std::string command_line(const std::string& arguments, const std::string& prefix = "",
+                             const std::string& program = TERLFILE_PROGRAM,
+                             const std::string& console_to = "") const {
+        const std::string console = console_to.empty() ? (root_ / "console").string() : console_to;
+        return "cd '" + run_dir().string() + "' && " + prefix + " '" + program + "' " + arguments +
+               " > '" + console + "' 2> '" + (root_ / "stderr").string() + "' < /dev/null";
+    }
+
+    static int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
     std::string console() const { return file_text(root_ / "console"); }
     std::string errors() const { return file_text(root_ / "stderr"); }
     std::string report() const { return file_text(file("TERLOMA.out")); }

@@ -233,6 +233,14 @@ TEST(Terlplot, Errors) {
         {"unknown component", "--plan p.svg --depth 50 --component zzz", 3, "--component zzz is not one of"},
         {"negative depth", "--plan p.svg --depth -5", 3, "--depth -5 is outside Z >= 0 mm"},
         {"layer not at depth", "--plan p.svg --depth 50 --layer 3", 3, "--layer 3 does not hold depth 50 mm"},
+        {"layer 0", "--plan p.svg --depth 50 --layer 0", 3, "--layer 0 is not a layer: layers count from 1"},
+        // The second point lies deep enough for its own depth but its curve reaches the surface.
+        {"sampled depth too far", "--case far.json --profile p.svg", 3,
+         "terlplot: --profile: the curve through points[1] (x = 1e+05, y = 0 mm) at depth 0 mm lies too far from "
+         "the centre of the load (1e+05 mm) for the integration in the top layer, 1 mm thick: at most "},
+        {"plane too thin for the load", "--case thin.json --plan p.svg --depth 0.005 --grid 11", 3,
+         "terlplot: --plan --depth 0.005: the plane's point at x = -450, y = -450 mm cannot be integrated in the "
+         "top layer, 0.01 mm thick: the radius of the load (150 mm) is too large"},
         {"no deck", "--deck none.in --profile p.svg", 2, "file \"none.in\""},
         {"malformed case", "--case bad.json --profile p.svg", 2, "malformed JSON at line 1, column"},
         {"bad case value", "--case nu.json --profile p.svg", 3, "layers[0].nu = 0.7 is outside -1 < nu <= 0.5"},
@@ -244,6 +252,10 @@ TEST(Terlplot, Errors) {
         fs::create_directory(run.file("sub"));
         write_file(run.file("bad.json"), "{\"layers\": [,]}");
         write_file(run.file("nu.json"), R"({"layers": [{"E": 100, "nu": 0.7}], "loads": [{"x": 0, "y": 0, "radius": 100, "pressure": 0.5}], "points": [{"x": 0, "y": 0, "z": 10}]})");
+        write_file(run.file("far.json"), R"({"layers": [{"E": 3000, "nu": 0.35, "thickness": 1}, {"E": 50, "nu": 0.4}],
+ "loads": [{"x": 0, "y": 0, "radius": 100, "pressure": 0.7}], "points": [{"x": 0, "y": 0, "z": 0}, {"x": 1e5, "y": 0, "z": 1e6}]})");
+        write_file(run.file("thin.json"), R"({"layers": [{"E": 3000, "nu": 0.35, "thickness": 0.01}, {"E": 50, "nu": 0.4}],
+ "loads": [{"x": 0, "y": 0, "radius": 150, "pressure": 0.7}], "points": [{"x": 0, "y": 0, "z": 100}]})");
         write_file(run.file("p.svg"), "old picture");
         const auto before = std::distance(fs::directory_iterator(run.run_dir()), fs::directory_iterator());
         EXPECT_EQ(run_plot(run, c.arguments), c.status) << c.name << ": " << run.errors();
