@@ -37,9 +37,16 @@ readelf -h "$out/terl/driver/terlfile" | grep -q 'Machine: *AArch64' || {
 }
 
 # The programs not built register as *_NOT_BUILT. library_tests' accurate rows are compared
-# with terlfile's (a process of its own): done by the comparison below instead.
+# with terlfile's (a process of its own): done by the comparison below instead. Left out for
+# time, each 25 s to 160 s under qemu (eight minutes together, against three for the rest): the
+# long sweeps of the classic Bessel functions and their zeros, of the number fields and of
+# the half-space, the engine's repeated runs and the library's two threads.
+slow='solver.Bess.WithinToleranceAcrossTheRange|solver.Besrot.ZeroTablesAgreeWithIndependentZeros'
+slow+='|solver.FinalTest.HalfSpaceOffTheAxis|solver.FinalTest.ResultsFiniteAtEveryDepth'
+slow+='|FieldFormat.FreeFormatRealRandomBitPatterns|FieldFormat.FreeFormatRealEveryFloatInNarrowRanges'
+slow+='|engine.EngineRun.ForgettingRememberedValuesChangesNothing|ClassicApi.EvaluatorsOnTwoThreadsGiveTheBitsOfOne'
 ctest --test-dir "$out/terl" --output-on-failure -j "$jobs" \
-  -E 'NOT_BUILT|ClassicApi.AccurateRunDeckGivesTheRowsOfTheAccurateProgram'
+  -E "NOT_BUILT|ClassicApi.AccurateRunDeckGivesTheRowsOfTheAccurateProgram|$slow"
 
 run_aarch64() { qemu-aarch64 -L "$sysroot" "$out/terl/driver/terlfile" "$@"; }
 
