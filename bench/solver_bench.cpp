@@ -146,7 +146,7 @@ BENCHMARK(BM_DeckRun)->ArgName("deck")->DenseRange(0, 2)->Unit(benchmark::kMicro
 
 // One solve of the five-layer system (order 18), by instruction set, over 64 values of m from
 // 0.05 to 150 in turn, one system at a time or two side by side (the time is per system);
-// set 4 is ABCD itself (full inversion by MATIN), for comparison.
+// set 4 is the portable kernel, set 5 ABCD itself (full inversion by MATIN), for comparison.
 void BM_LayerSystemSolve(benchmark::State& state) {
     const Structure& s = kFiveLayers;
     LayerTable E("E"), PR("PR"), H("H");
@@ -166,13 +166,13 @@ void BM_LayerSystemSolve(benchmark::State& state) {
     }
     const int set = int(state.range(0));
     const bool two = state.range(1) == 2;
-    if (set < 4 && !has_instruction_set(InstructionSet(set))) {
+    if (set < kInstructionSets && !has_instruction_set(InstructionSet(set))) {
         state.SkipWithError("this processor lacks this instruction set");
         return;
     }
     int k = 0;
     for (auto _ : state) {
-        if (set == 4) {
+        if (set == kInstructionSets) {
             LayerConstants A("A"), B("B"), C("C"), D("D");
             ABCD(ms[k], PR, E, s.nl, H, radius, A, B, C, D, 2);
             benchmark::DoNotOptimize(A(1));
@@ -194,15 +194,15 @@ void BM_LayerSystemSolve(benchmark::State& state) {
         k = (k + (two ? 2 : 1)) % kValues;
     }
     if (two) state.SetItemsProcessed(2 * state.iterations());
-    static const char* const kNames[] = {"SSE2", "AVX2", "AVX-512", "AVX-512 on eight rows",
+    static const char* const kNames[] = {"SSE2", "AVX2", "AVX-512", "AVX-512 on eight rows", "portable",
                                          "ABCD with MATIN"};
     state.SetLabel(std::string(kNames[set]) + (two ? ", two side by side" : ""));
 }
 
 BENCHMARK(BM_LayerSystemSolve)
     ->ArgNames({"set", "together"})
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 2}})
-    ->Args({4, 1})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2}})
+    ->Args({5, 1})
     ->Unit(benchmark::kNanosecond);
 
 // Eight neighbouring quadrature points (the first eight Gauss nodes of an interval of width

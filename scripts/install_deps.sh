@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing (Debian packages, as root), or says exactly
-# what to install. Usage: scripts/install_deps.sh [fuzz]
+# what to install. Usage: scripts/install_deps.sh [fuzz|aarch64]
 set -euo pipefail
 
 need=()
@@ -33,6 +33,15 @@ if [ "${1:-}" = fuzz ]; then
   command -v clang++ >/dev/null 2>&1 || need+=(clang)
   ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
     need+=(libclang-rt-14-dev)
+fi
+# The cross build for 64-bit ARM: the cross compiler with its C and C++ libraries, qemu to run
+# what it builds, and the sources of Google Test to build it for ARM.
+if [ "${1:-}" = aarch64 ]; then
+  command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || need+=(g++-aarch64-linux-gnu)
+  [ -f /usr/aarch64-linux-gnu/include/stdio.h ] || need+=(libc6-dev-arm64-cross)
+  ls /usr/aarch64-linux-gnu/include/c++/*/vector >/dev/null 2>&1 || need+=(libstdc++-12-dev-arm64-cross)
+  command -v qemu-aarch64 >/dev/null 2>&1 || lean+=(qemu-user)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 fi
 
 [ ${#need[@]} -eq 0 ] && [ ${#lean[@]} -eq 0 ] && exit 0

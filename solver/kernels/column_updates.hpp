@@ -6,15 +6,22 @@
 //
 // Each operation is written once, for the oldest instruction set that has it; the sets built
 // on it inherit it. An operation that needs more than SSE2 carries that target so that it
-// compiles alone; it runs inlined into the kernel's entry (see dispatch.hpp).
+// compiles alone; it runs inlined into the kernel's entry (see dispatch.hpp). The portable
+// operations do what SSE2's do, lane by lane, in plain C++ with GCC vector types.
 
-#include <immintrin.h>
-
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "dispatch.hpp"
 
+#if TERL_X86_KERNELS
+#include <immintrin.h>
+#endif
+
 namespace layer_system_detail {
+
+#if TERL_X86_KERNELS
 
 inline float largest_lane(__m128 m) {
     m = _mm_max_ps(m, _mm_movehl_ps(m, m));
@@ -277,9 +284,103 @@ struct Avx512WideColumns : EightRowBits {
     }
 };
 
+#endif  // TERL_X86_KERNELS
+
+// Four rows per chunk on any processor: each operation gives what the SSE2 one gives, bit for
+// bit, NaN and signed zeros included (the maximum keeps its second operand unless the first
+// is greater, as the instruction does), so the pivots and solutions are the same.
+struct PortableColumns {
+    static constexpr int kLanes = 4;
+    using Floats = float __attribute__((vector_size(16)));
+    using Ints = std::int32_t __attribute__((vector_size(16)));  // comparisons, masks
+    using RowMask = Ints;                                         // magnitude mask of the active rows
+    using Doubles = double __attribute__((vector_size(16)));
+    using Pair = float __attribute__((vector_size(8)));
+    struct Multipliers {
+        Doubles lo, hi;
+    };
+
+    static Floats load(const float* p) {
+        Floats v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void store(float* p, Floats v) { std::memcpy(p, &v, sizeof v); }
+    static Floats zero() { return Floats{}; }
+    static Floats maximum(Floats a, Floats b) { return a > b ? a : b; }
+    static float largest(Floats v) {
+        const float even = v[0] > v[2] ? v[0] : v[2];
+        const float odd = v[1] > v[3] ? v[1] : v[3];
+        return even > odd ? even : odd;
+    }
+    // The lanes where a comparison holds, as bits.
+    static std::uint32_t lane_bits(Ints holds) {
+        const Ints bits = holds & Ints{1, 2, 4, 8};
+        return static_cast<std::uint32_t>(bits[0] | bits[1] | bits[2] | bits[3]);
+    }
+    static std::uint32_t equal_lanes(Floats v, float target) { return lane_bits(v == target); }
+
+    static RowMask row_mask(std::uint32_t rows, int k) {
+        const int bits = static_cast<int>((rows >> (4 * k)) & 15);
+        return ((bits & Ints{1, 2, 4, 8}) != 0) & 0x7fffffff;
+    }
+    static void remove_row(RowMask* active, int row) { active[row / 4][row % 4] = 0; }
+    static Floats times_zero(Floats v) { return v * 0.0f; }
+    static Floats either(Floats a, Floats b) {
+        return std::bit_cast<Floats>(std::bit_cast<Ints>(a) | std::bit_cast<Ints>(b));
+    }
+    static bool any_nan(Floats v) { return lane_bits(v != v) != 0; }
+    static Floats track(Floats y, RowMask active, Floats so_far) { return maximum(magnitudes(y, active), so_far); }
+    static Floats magnitudes(Floats y, RowMask active) {
+        return std::bit_cast<Floats>(std::bit_cast<Ints>(y) & active);
+    }
+
+    template <int kCount>
+    static std::uint32_t rows_with_magnitude(const float* column, float target) {
+        std::uint32_t rows = 0;
+        for (int k = 0; k < (kCount + 3) / 4; ++k) {
+            const Floats v = std::bit_cast<Floats>(std::bit_cast<Ints>(load(column + 4 * k)) & 0x7fffffff);
+            rows |= equal_lanes(v, target) << (4 * k);
+        }
+        return rows;
+    }
+    template <int kColumns, int kRows>
+    static void non_zero_pattern(const float (*x)[kRows], std::uint32_t* row_columns) {
+        Ints rows[kRows / 4] = {};
+        for (int c = 0; c < kColumns; ++c) {
+            const int bit = static_cast<int>(std::uint32_t{1} << c);
+            for (int k = 0; k < kRows / 4; ++k) rows[k] |= (load(x[c] + 4 * k) != Floats{}) & bit;
+        }
+        std::memcpy(row_columns, rows, sizeof rows);
+    }
+    template <int kRows>
+    static void fill_in(std::uint32_t* row_columns, int q, std::uint32_t changing) {
+        for (int r = 0; r < kRows; ++r) row_columns[r] |= changing & (0u - (row_columns[r] >> q & 1u));
+    }
+
+    static Multipliers widen(Floats t) {
+        return {__builtin_convertvector(__builtin_shufflevector(t, t, 0, 1), Doubles),
+                __builtin_convertvector(__builtin_shufflevector(t, t, 2, 3), Doubles)};
+    }
+    // float(double(x) - m * t): the product of two floats is exact in double, so whether the
+    // compiler fuses it with the subtraction or not, there is one rounding.
+    static Floats subtract_multiple(const float* x, const Multipliers& t, double m) {
+        const Floats v = load(x);
+        const Doubles lo = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1), Doubles) - m * t.lo;
+        const Doubles hi = __builtin_convertvector(__builtin_shufflevector(v, v, 2, 3), Doubles) - m * t.hi;
+        return __builtin_shufflevector(__builtin_convertvector(lo, Pair), __builtin_convertvector(hi, Pair), 0, 1, 2,
+                                       3);
+    }
+};
+
 // The operations for each instruction set.
 template <InstructionSet kSet>
 struct ColumnsFor;
+template <>
+struct ColumnsFor<InstructionSet::kPortable> {
+    using type = PortableColumns;
+};
+#if TERL_X86_KERNELS
 template <>
 struct ColumnsFor<InstructionSet::kSse2> {
     using type = Sse2Columns;
@@ -296,5 +397,6 @@ template <>
 struct ColumnsFor<InstructionSet::kAvx512Wide> {
     using type = Avx512WideColumns;
 };
+#endif
 
 }  // namespace layer_system_detail

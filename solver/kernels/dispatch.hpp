@@ -4,14 +4,17 @@
 // written once against the instruction set (through the width and operations it picks for
 // it). Here it is compiled once per instruction set: each entry below carries its target,
 // the only place these targets are written for whole kernels, and inlines everything the
-// kernel calls (flatten), so the kernel's operations get the entry's instructions.
+// kernel calls (flatten), so the kernel's operations get the entry's instructions. The
+// portable entry has no target: it gets whatever the whole build is compiled for.
 
 #include <utility>
 
 #include "instruction_set.hpp"
 
+#if TERL_X86_KERNELS
 #define TERL_TARGET_AVX2 "avx2,fma"
 #define TERL_TARGET_AVX512 "avx512f,avx512vl,avx512dq,avx2,fma"
+#endif
 
 namespace kernel_dispatch {
 
@@ -20,6 +23,12 @@ namespace kernel_dispatch {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+template <typename Kernel, typename... Args>
+[[gnu::flatten]] auto with_portable(Args&&... args) {
+    return Kernel::template run<InstructionSet::kPortable>(std::forward<Args>(args)...);
+}
+
+#if TERL_X86_KERNELS
 template <typename Kernel, typename... Args>
 [[gnu::flatten]] auto with_sse2(Args&&... args) {
     return Kernel::template run<InstructionSet::kSse2>(std::forward<Args>(args)...);
@@ -39,6 +48,7 @@ template <typename Kernel, typename... Args>
 [[gnu::target(TERL_TARGET_AVX512), gnu::flatten]] auto with_avx512_wide(Args&&... args) {
     return Kernel::template run<InstructionSet::kAvx512Wide>(std::forward<Args>(args)...);
 }
+#endif
 
 #pragma GCC diagnostic pop
 
@@ -49,9 +59,14 @@ template <typename Kernel, typename... Args>
 template <typename Kernel, typename... Args>
 auto run_kernel(InstructionSet set, Args&&... args) {
     using namespace kernel_dispatch;
-    using Entry = decltype(&with_sse2<Kernel, Args...>);
+#if TERL_X86_KERNELS
+    using Entry = decltype(&with_portable<Kernel, Args...>);
     static constexpr Entry kTable[kInstructionSets] = {
         &with_sse2<Kernel, Args...>, &with_avx2<Kernel, Args...>, &with_avx512<Kernel, Args...>,
-        &with_avx512_wide<Kernel, Args...>};
+        &with_avx512_wide<Kernel, Args...>, &with_portable<Kernel, Args...>};
     return kTable[static_cast<int>(set)](std::forward<Args>(args)...);
+#else
+    (void)set;  // no other set exists here
+    return with_portable<Kernel, Args...>(std::forward<Args>(args)...);
+#endif
 }

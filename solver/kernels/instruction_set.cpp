@@ -1,5 +1,7 @@
 #include "instruction_set.hpp"
 
+#if TERL_X86_KERNELS
+
 bool has_instruction_set(InstructionSet set) {
     switch (set) {
         case InstructionSet::kAvx512:
@@ -8,6 +10,7 @@ bool has_instruction_set(InstructionSet set) {
                    __builtin_cpu_supports("avx512dq");
         case InstructionSet::kAvx2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
         case InstructionSet::kSse2: return true;  // part of every x86-64 processor
+        case InstructionSet::kPortable: return true;
     }
     return false;
 }
@@ -22,3 +25,11 @@ InstructionSet preferred_instruction_set() {
                                                      : InstructionSet::kSse2;
     return preferred;
 }
+
+#else
+
+bool has_instruction_set(InstructionSet set) { return set == InstructionSet::kPortable; }
+
+InstructionSet preferred_instruction_set() { return InstructionSet::kPortable; }
+
+#endif

@@ -12,8 +12,8 @@
 // another pivot than most of the systems still in it, or meets what makes
 // solve_layer_system give up (no non-zero pivot, an infinity or NaN in a pivot, pivot row or
 // pivot column); from then on nothing of it is looked at, and it must be solved on its own.
-
-#include <immintrin.h>
+// With SSE2 alone, and with the portable kernels, the batch solves no system: its systems
+// are then solved two at a time.
 
 #include <bit>
 #include <cstdint>
@@ -23,6 +23,10 @@
 #include "quotient.hpp"
 #include "pivot_order.hpp"
 #include "solve_layer_system.hpp"
+
+#if TERL_X86_KERNELS
+#include <immintrin.h>
+#endif
 
 inline constexpr int kBatchSystems = 8;
 
@@ -37,6 +41,8 @@ namespace layer_batch_detail {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"  // see dispatch.hpp
+
+#if TERL_X86_KERNELS
 
 // Fewer systems than this going the same way are solved faster two at a time.
 inline constexpr int kFewest = 3;
@@ -270,19 +276,23 @@ template <int N, typename Lanes>
     return in;
 }
 
+#endif  // TERL_X86_KERNELS
+
 // The kernel: AVX-512 (on either number of rows) and AVX2 each with their lanes; with SSE2
-// alone no system is solved.
+// alone, or the portable kernels, no system is solved.
 template <int N>
 struct SolveBatch {
     template <InstructionSet kSet>
-    static unsigned run(LayerSystemBatch<N>& s, float (&solution)[kBatchSystems][N]) {
-        if constexpr (kSet == InstructionSet::kSse2) {
-            return 0;
-        } else if constexpr (kSet == InstructionSet::kAvx2) {
+    static unsigned run([[maybe_unused]] LayerSystemBatch<N>& s,
+                        [[maybe_unused]] float (&solution)[kBatchSystems][N]) {
+#if TERL_X86_KERNELS
+        if constexpr (kSet == InstructionSet::kAvx2) {
             return solve_batch<N, Avx2Lanes>(s, solution);
-        } else {
+        } else if constexpr (kSet == InstructionSet::kAvx512 || kSet == InstructionSet::kAvx512Wide) {
             return solve_batch<N, Avx512Lanes>(s, solution);
         }
+#endif
+        return 0;
     }
 };
 
@@ -292,8 +302,8 @@ struct SolveBatch {
 
 // s: eight systems, used up. Returns the systems solved, as bits (bit k for system k);
 // solution[k] holds the solution of each. The others left the batch and must be solved on
-// their own. set: an instruction set this processor has; with SSE2 alone no system is
-// solved.
+// their own. set: an instruction set this processor has; with SSE2 alone or the portable
+// kernels no system is solved.
 template <int N>
 std::uint32_t solve_layer_batch(LayerSystemBatch<N>& s, float (&solution)[kBatchSystems][N],
                                 InstructionSet set = preferred_instruction_set()) {

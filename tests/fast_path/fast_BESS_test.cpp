@@ -65,4 +65,5 @@ TEST_P(FastBESS, EightAtOnceAsEachAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, FastBESS,
-                         testing::Values(InstructionSet::kSse2, InstructionSet::kAvx2, InstructionSet::kAvx512));
+                         testing::Values(InstructionSet::kSse2, InstructionSet::kAvx2, InstructionSet::kAvx512,
+                                         InstructionSet::kPortable));

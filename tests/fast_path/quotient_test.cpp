@@ -135,11 +135,13 @@ TEST_P(EightQuotientsWith, SameFloatsAsTheDivision) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InstructionSets, EightQuotientsWith,
-                         testing::Values(InstructionSet::kSse2, InstructionSet::kAvx2, InstructionSet::kAvx512),
+                         testing::Values(InstructionSet::kSse2, InstructionSet::kAvx2, InstructionSet::kAvx512,
+                                         InstructionSet::kPortable),
                          [](const testing::TestParamInfo<InstructionSet>& set) {
                              switch (set.param) {
                                  case InstructionSet::kSse2: return "SSE2";
                                  case InstructionSet::kAvx2: return "AVX2";
+                                 case InstructionSet::kPortable: return "Portable";
                                  default: return "AVX512";
                              }
                          });

@@ -263,13 +263,14 @@ TEST_P(SolveLayerSystem, TwoAtOnceAsEachAlone) {
 
 INSTANTIATE_TEST_SUITE_P(InstructionSets, SolveLayerSystem,
                          testing::Values(InstructionSet::kSse2, InstructionSet::kAvx2, InstructionSet::kAvx512,
-                                         InstructionSet::kAvx512Wide),
+                                         InstructionSet::kAvx512Wide, InstructionSet::kPortable),
                          [](const testing::TestParamInfo<InstructionSet>& set) {
                              switch (set.param) {
                                  case InstructionSet::kSse2: return "SSE2";
                                  case InstructionSet::kAvx2: return "AVX2";
                                  case InstructionSet::kAvx512: return "AVX512";
                                  case InstructionSet::kAvx512Wide: return "AVX512Wide";
+                                 case InstructionSet::kPortable: return "Portable";
                              }
                              return "?";
                          });
