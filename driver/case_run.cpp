@@ -26,10 +26,6 @@ void print_table(const std::vector<terl::PointResult>& results) {
 
 void run_case(const ProgramOptions& options) {
     const std::string& file = options.case_file;
-    // A folder opens for reading on some systems and then reads as nothing at all.
-    std::error_code not_there;
-    if (std::filesystem::is_directory(file, not_there))
-        error_stop("cannot read file \"" + file + "\": it is a folder", StopStatus::InputOutput);
     const std::string text = read_text_file(file);
     terl::Case c;
     try {

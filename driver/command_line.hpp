@@ -4,6 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+// Most worker threads an option may ask for.
+inline constexpr unsigned kMostThreads = 1024;
+
 // --tolerance and --threads of the accurate engine.
 void add_engine_options(CLI::App& app, double& tolerance, unsigned& threads);
 

@@ -57,6 +57,12 @@ PlanGrid plan_grid(const std::vector<terl::CircularLoad>& loads, double depth, s
     const double margin = std::max(2.0 * radius, depth);
     PlanGrid g{x0 - margin, x1 + margin, y0 - margin, y1 + margin, 0, 0};
     const double step = std::max(g.x1 - g.x0, g.y1 - g.y0) / double(cells - 1);
+    // The window spans the depth on each side: near the largest double it has no finite width.
+    if (!std::isfinite(g.x0) || !std::isfinite(g.x1) || !std::isfinite(g.y0) || !std::isfinite(g.y1) ||
+        !std::isfinite(step) || !(step > 0.0))
+        error_stop("--depth " + terl::number_text(depth) + " mm is too deep for a plan: its window, the depth on "
+                   "each side of the loads, has no finite width",
+                   StopStatus::BadInput);
     g.nx = std::size_t(std::ceil((g.x1 - g.x0) / step)) + 1;
     g.ny = std::size_t(std::ceil((g.y1 - g.y0) / step)) + 1;
     // Square cells: widen the shorter side symmetrically to a whole number of steps.

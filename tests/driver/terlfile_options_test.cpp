@@ -37,6 +37,21 @@ TEST(TerlfileOptions, BadOptionLine) {
     EXPECT_EQ(run.errors().rfind("terlfile: ", 0), 0u) << run.errors();
     EXPECT_EQ(run_with(run, "--case a.json --accurate"), 2);
     EXPECT_EQ(run.errors().rfind("terlfile: ", 0), 0u) << run.errors();
+    // Values a range check alone lets through or that no machine can serve; a case that never
+    // ends. (Before: an abort on nan, a hundred thousand threads asked for, memory filled.)
+    const struct {
+        const char* arguments;
+        const char* error;
+    } cases[] = {
+        {"--case a.json --tolerance nan", "terlfile: --tolerance: not a finite number: nan"},
+        {"--case a.json --tolerance inf", "terlfile: --tolerance: not a finite number: inf"},
+        {"--case a.json --threads 100000", "terlfile: --threads: Value 100000 not in range 0 to 1024"},
+        {"--case /dev/zero", "terlfile: cannot read file \"/dev/zero\": it is larger than 256 MiB\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run_with(run, c.arguments), 2) << c.arguments;
+        EXPECT_EQ(run.errors().rfind(c.error, 0), 0u) << c.arguments << ": " << run.errors();
+    }
 }
 
 // A homogeneous half-space given as two identical layers: on the axis the results must be the

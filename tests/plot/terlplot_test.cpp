@@ -244,6 +244,11 @@ TEST(Terlplot, Errors) {
         {"no deck", "--deck none.in --profile p.svg", 2, "file \"none.in\""},
         {"malformed case", "--case bad.json --profile p.svg", 2, "malformed JSON at line 1, column"},
         {"bad case value", "--case nu.json --profile p.svg", 3, "layers[0].nu = 0.7 is outside -1 < nu <= 0.5"},
+        {"folder as case", "--case sub --profile p.svg", 2, "terlplot: cannot read file \"sub\": it is a folder"},
+        {"plane beyond any window", "--plan p.svg --depth 1e308 --grid 11", 3,
+         "terlplot: --depth 1e+308 mm is too deep for a plan"},
+        {"tolerance nan", "--profile p.svg --tolerance nan", 2, "terlplot: --tolerance: not a finite number: nan"},
+        {"threads beyond any machine", "--profile p.svg --threads 100000", 2, "terlplot: --threads"},
     };
     for (const ErrorCase& c : cases) {
         ProgramRun run;
