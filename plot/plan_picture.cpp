@@ -86,18 +86,14 @@ std::vector<double> sample_plan(terl::Engine& engine, const PlotProblem& problem
                               grid.y0 + (grid.y1 - grid.y0) * double(j) / double(grid.ny - 1), z});
     std::vector<double> values;
     // On an interface the engine answers in both layers; keep the chosen one.
-    std::vector<terl::PointResult> results;
-    try {
-        results = engine.evaluate(problem.loads, points, progress);
-    } catch (const terl::InputError& e) {
-        // A grid point: named by where the window, which the loads and the depth set, reaches.
-        const std::optional<std::size_t> k = point_index(e);
-        if (!k || *k >= points.size()) throw;
-        error_stop(with_item_named(e, "--plan --depth " + terl::number_text(z) + ": the plane's point at x = " +
-                                          terl::number_text(points[*k].x) + ", y = " +
-                                          terl::number_text(points[*k].y) + " mm"),
-                   StopStatus::BadInput);
-    }
+    // A grid point: named by where the window, which the loads and the depth set, reaches.
+    const std::vector<terl::PointResult> results = evaluate_named(
+        engine, problem, points,
+        [&](std::size_t k) {
+            return "--plan --depth " + terl::number_text(z) + ": the plane's point at x = " +
+                   terl::number_text(points[k].x) + ", y = " + terl::number_text(points[k].y) + " mm";
+        },
+        progress);
     for (const terl::PointResult& r : results)
         if (r.layer == layer) values.push_back(response.value(r));
     return values;

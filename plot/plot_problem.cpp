@@ -83,6 +83,19 @@ std::string with_item_named(const terl::InputError& error, const std::string& na
     return name + ": " + message;
 }
 
+std::vector<terl::PointResult> evaluate_named(terl::Engine& engine, const PlotProblem& problem,
+                                              const std::vector<terl::Point>& points,
+                                              const std::function<std::string(std::size_t)>& name_of,
+                                              const terl::ProgressCallback& progress) {
+    try {
+        return engine.evaluate(problem.loads, points, progress);
+    } catch (const terl::InputError& e) {
+        const std::optional<std::size_t> k = point_index(e);
+        if (!k || *k >= points.size()) throw;
+        error_stop(with_item_named(e, name_of(*k)), StopStatus::BadInput);
+    }
+}
+
 PlotProblem read_deck_problem(const std::string& path, const WarningSink& warn) {
     // terlfile creates a missing deck empty for the user to fill in; a picture program must
     // not leave files behind, so a missing deck is an error here.

@@ -3,6 +3,7 @@
 // deck or a JSON case with the same readers and checks as terlfile.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,13 @@ std::optional<std::size_t> point_index(const terl::InputError& error);
 
 // The engine's message about `error`'s item, with `name` in the item's place.
 std::string with_item_named(const terl::InputError& error, const std::string& name);
+
+// The engine's results at `points` under the problem's loads. A point the engine refuses stops
+// the run (status 3) with the engine's message, the point named by name_of(its index).
+std::vector<terl::PointResult> evaluate_named(terl::Engine& engine, const PlotProblem& problem,
+                                              const std::vector<terl::Point>& points,
+                                              const std::function<std::string(std::size_t)>& name_of,
+                                              const terl::ProgressCallback& progress = {});
 
 // Depth of each interface, top first (mm).
 std::vector<double> interface_depths(const std::vector<terl::Layer>& layers);

@@ -61,14 +61,8 @@ std::vector<ProfileCurve> sample_profiles(terl::Engine& engine, const PlotProble
     }
     // The input's own points first, so that a point the engine refuses is named as the input
     // names it.
-    std::vector<terl::PointResult> marks;
-    try {
-        marks = engine.evaluate(problem.loads, problem.points);
-    } catch (const terl::InputError& e) {
-        const std::optional<std::size_t> i = point_index(e);
-        if (!i || *i >= problem.points.size()) throw;
-        error_stop(with_item_named(e, point_name(problem, *i)), StopStatus::BadInput);
-    }
+    const std::vector<terl::PointResult> marks =
+        evaluate_named(engine, problem, problem.points, [&](std::size_t i) { return point_name(problem, i); });
     for (const terl::PointResult& r : marks)
         for (ProfileCurve& c : curves)
             if (c.x == r.point.x && c.y == r.point.y) c.marks.push_back(r);
@@ -76,20 +70,17 @@ std::vector<ProfileCurve> sample_profiles(terl::Engine& engine, const PlotProble
     std::vector<terl::Point> points;
     for (const ProfileCurve& c : curves)
         for (double z : depths) points.push_back({c.x, c.y, z});
-    std::vector<terl::PointResult> results;
-    try {
-        results = engine.evaluate(problem.loads, points, progress);
-    } catch (const terl::InputError& e) {
-        // A sampled depth: named by the input's first point on that curve and the depth.
-        const std::optional<std::size_t> k = point_index(e);
-        if (!k || *k >= points.size()) throw;
-        const terl::Point& at = points[*k];
-        std::size_t i = 0;
-        while (problem.points[i].x != at.x || problem.points[i].y != at.y) ++i;
-        error_stop(with_item_named(e, "--profile: the curve through " + point_name(problem, i) + " at depth " +
-                                          terl::number_text(at.z) + " mm"),
-                   StopStatus::BadInput);
-    }
+    // A sampled depth: named by the input's first point on that curve and the depth.
+    const std::vector<terl::PointResult> results = evaluate_named(
+        engine, problem, points,
+        [&](std::size_t k) {
+            const terl::Point& at = points[k];
+            std::size_t i = 0;
+            while (problem.points[i].x != at.x || problem.points[i].y != at.y) ++i;
+            return "--profile: the curve through " + point_name(problem, i) + " at depth " +
+                   terl::number_text(at.z) + " mm";
+        },
+        progress);
     for (const terl::PointResult& r : results)
         for (ProfileCurve& c : curves)
             if (c.x == r.point.x && c.y == r.point.y) c.samples.push_back(r);
