@@ -1,16 +1,14 @@
 #include "deck_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <system_error>
 
+#include "atomic_file.hpp"
 #include "deck_reader.hpp"
 #include "error_stop.hpp"
 #include "input_checks.hpp"
@@ -60,50 +58,19 @@ int read_whole(const fs::path& file, std::string& text) {
     return error;
 }
 
-struct Written {
-    int error = 0;         // 0, or the errno of the first failure
-    bool created = false;  // the temporary file was made (else: the folder refused it)
-};
-
-// Writes `text` to a new file `stem`.XXXXXX in `folder` with permissions `mode`, on the disk
-// (fsync) and closed, every step checked. Out: temporary, its name. On a failure no file is
-// left.
-Written write_temporary(const fs::path& folder, const std::string& stem, const std::string& text,
-                        mode_t mode, std::string& temporary) {
-    Written result;
-    temporary = (folder / (stem + ".XXXXXX")).string();
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        result.error = errno;
-        return result;
+// Opens `file` for `path` and writes `text` into it, flushed. Returns the error of the first
+// failure; opened tells whether the temporary file could be made at all.
+std::error_code write_into(AtomicFile& file, const fs::path& path, const std::string& text, bool& opened) {
+    opened = false;
+    if (const std::error_code ec = file.open(path.string())) return ec;
+    opened = true;
+    std::FILE* out = file.stream();
+    if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0) {
+        const std::error_code ec(errno != 0 ? errno : EIO, std::generic_category());
+        file.discard();
+        return ec;
     }
-    result.created = true;
-    if (fchmod(fd, mode) != 0) result.error = errno;
-    std::size_t done = 0;
-    while (result.error == 0 && done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno != EINTR) {
-            result.error = errno;
-        } else if (n == 0) {
-            result.error = EIO;
-        }
-    }
-    if (result.error == 0 && fsync(fd) != 0) result.error = errno;
-    // A delayed write error (a network or full disk) may show only when closing.
-    if (close(fd) != 0 && result.error == 0) result.error = errno;
-    if (result.error != 0) unlink(temporary.c_str());
-    return result;
-}
-
-// Puts the folder's new names on the disk too. Some file systems refuse to sync a folder;
-// the renames are made either way, so that is not worth a word.
-void sync_folder(const fs::path& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    [[maybe_unused]] const int ignored = fsync(fd);
-    close(fd);
+    return {};
 }
 
 }  // namespace
@@ -193,19 +160,12 @@ SaveOutcome save_deck(const std::string& text, const fs::path& file,
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     const std::string name = file.filename().string();
     const std::string backup = name + ".bak";
+    std::error_code ignored;
 
-    // The new deck gets the old one's permissions, or those a new file would get.
-    struct stat old_stat {};
-    const bool had_deck = stat(file.c_str(), &old_stat) == 0;
-    mode_t mode = 0;
-    if (had_deck) {
-        mode = old_stat.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
+    // The previous deck is read first, so that it can go to .bak whole. Both files keep their
+    // permissions (AtomicFile); nothing is renamed until both are written.
     std::string old_text;
+    const bool had_deck = fs::exists(file, ignored);
     if (had_deck) {
         if (const int error = read_whole(file, old_text)) {
             outcome.error = "cannot read the previous deck to keep it as " + backup + " (" +
@@ -214,62 +174,43 @@ SaveOutcome save_deck(const std::string& text, const fs::path& file,
         }
     }
 
-    std::string temporary;
-    const Written deck = write_temporary(folder, name, text, mode, temporary);
-    if (deck.error != 0) {
-        outcome.error = (deck.created ? "cannot write the deck (" : "cannot write in this folder (") +
-                        reason(deck.error) + "): nothing saved";
+    AtomicFile deck;
+    bool opened = false;
+    if (const std::error_code ec = write_into(deck, file, text, opened)) {
+        outcome.error = (opened ? "cannot write the deck (" : "cannot write in this folder (") + ec.message() +
+                        "): nothing saved";
         return outcome;
     }
-    // The previous deck goes to .bak whole, in the same way, before the new one replaces it.
     if (had_deck) {
-        std::string kept;
-        Written copy = write_temporary(folder, name, old_text, mode, kept);
-        if (copy.error == 0 && std::rename(kept.c_str(), (folder / backup).c_str()) != 0) {
-            copy.error = errno;
-            unlink(kept.c_str());
-        }
-        if (copy.error != 0) {
-            unlink(temporary.c_str());
-            outcome.error = "cannot keep the previous deck as " + backup + " (" +
-                            reason(copy.error) + "): nothing saved";
-            return outcome;
+        AtomicFile kept;
+        std::error_code ec = write_into(kept, folder / backup, old_text, opened);
+        if (!ec) ec = kept.commit();
+        if (ec) {
+            outcome.error = "cannot keep the previous deck as " + backup + " (" + ec.message() + "): nothing saved";
+            return outcome;  // the new deck's temporary file goes with `deck`
         }
     }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        unlink(temporary.c_str());
-        outcome.error = "cannot replace " + name + " (" + reason(error) + "): nothing saved";
+    if (const std::error_code ec = deck.commit()) {
+        outcome.error = "cannot replace " + name + " (" + ec.message() + "): nothing saved";
         return outcome;
     }
-    sync_folder(folder);
 
     const fs::path gauss = folder / kGaussFile;
-    std::error_code error;
-    if (!fs::exists(gauss, error)) {
-        if (!fs::exists(installed_gauss, error)) {
+    if (!fs::exists(gauss, ignored)) {
+        if (!fs::exists(installed_gauss, ignored)) {
             outcome.notes.push_back("no gauss.qua here and none installed at " +
                                     installed_gauss.string() + ": copy examples/gauss.qua here");
             return outcome;
         }
         // A table cut short would be read as a wrong table: it too is written whole or not at all.
         std::string table;
-        std::string copied;
-        int failed = read_whole(installed_gauss, table);
-        if (failed == 0) {
-            const mode_t mask = umask(0);
-            umask(mask);
-            failed = write_temporary(folder, kGaussFile, table, 0666 & ~mask, copied).error;
-        }
-        if (failed == 0 && std::rename(copied.c_str(), gauss.c_str()) != 0) {
-            failed = errno;
-            unlink(copied.c_str());
-        }
-        if (failed != 0) {
+        std::error_code failed;
+        if (const int error = read_whole(installed_gauss, table)) failed.assign(error, std::generic_category());
+        if (!failed) failed = write_whole_file(gauss.string(), table);
+        if (failed) {
             outcome.notes.push_back("gauss.qua could not be copied from " + installed_gauss.string() +
-                                    " (" + reason(failed) + "): copy examples/gauss.qua here");
+                                    " (" + failed.message() + "): copy examples/gauss.qua here");
         } else {
-            sync_folder(folder);
             outcome.notes.push_back("gauss.qua copied from " + installed_gauss.string());
         }
     }
