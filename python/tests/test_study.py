@@ -126,12 +126,18 @@ def test_local_cluster_of_two_processes(cases, sequential):
                                   silence_logs=40) as cluster, distributed.Client(cluster) as client:
         workers = set(client.scheduler_info()["workers"])
         assert len(workers) == 2
-        with distributed.get_task_stream(client) as stream:
-            results = terl.study(cases, client=client, chunk_size=4)
+        def executed(dask_worker):
+            return dask_worker.state.executed_count
+
+        before = client.run(executed)
+        results = terl.study(cases, client=client, chunk_size=4)
         assert [as_bytes(r) for r in results] == sequential
-        # The 8 chunks ran as tasks on the cluster's workers, not here.
-        ran = [t for t in stream.data if t["key"].startswith("_run_chunk")]
-        assert len(ran) == 8 and {t["worker"] for t in ran} <= workers
+        # The 8 chunks ran as tasks on the cluster's workers, not here. Counted by
+        # the workers themselves: the scheduler's task stream is a sampled record
+        # and can miss tasks that end close together.
+        after = client.run(executed)
+        assert set(after) == workers
+        assert sum(after[w] - before[w] for w in workers) == 8
         bad = list(cases[:6])
         bad[5] = dict(bad[5], layers=[{"E": -1, "nu": 0.3}])
         with pytest.raises(ValueError, match=r"^cases\[5\]: layers\[0\]\.E = -1 is outside E > 0$"):
