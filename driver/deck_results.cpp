@@ -36,12 +36,18 @@ void write_deck_result_files(const ProgramOptions& options) {
     std::vector<terl::PointResult> results;
     if (!loads.empty() && d.NP > 0) {
         std::vector<terl::Point> points;
-        for (int p = 1; p <= d.NP; ++p) points.push_back({deck_value(d.RLIST(p)), 0.0, deck_value(d.ZLIST(p))});
+        for (int p = 1; p <= d.NP; ++p) points.push_back({deck_value(d.RLIST(p)), 0.0, engine_depth(d, d.ZLIST(p))});
         terl::Engine engine(deck_layers(d), {options.tolerance, options.threads});
         ProgressBar bar;
         try {
             results = engine.evaluate(loads, points,
                                       [&](std::size_t done, std::size_t total) { bar.update(done, total); });
+            // The files show each point's depth as typed, also where it was taken on an interface
+            // (two results, one for each layer).
+            std::size_t i = 0;
+            for (int p = 1; p <= d.NP; ++p)
+                for (std::size_t k = engine.layers_at(points[std::size_t(p - 1)].z).size(); k > 0; --k)
+                    results.at(i++).point.z = deck_value(d.ZLIST(p));
         } catch (const terl::InputError& e) {
             // The engine names the point "points[i]", counting from 0; the deck counts from 1.
             const std::string& item = e.item();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "point_geometry.hpp"
+
 double deck_value(float value) {
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
@@ -23,4 +25,15 @@ std::vector<terl::Layer> deck_layers(const DeckValues& d) {
 terl::CircularLoad deck_wheel(const DeckValues& d, double x) {
     const double pressure = deck_value(d.Q);
     return {x, 0.0, std::sqrt(deck_value(d.LOAD) / (std::numbers::pi * pressure)), pressure};
+}
+
+double engine_depth(const DeckValues& d, float Z) {
+    int LAY = 0;
+    bool found = false;
+    bool on_interface = false;
+    find_layer(Z, d.NL, d.H, LAY, found, on_interface);
+    if (!on_interface) return deck_value(Z);
+    double depth = 0.0;
+    for (int j = 1; j <= LAY; ++j) depth += deck_value(d.H(j));
+    return depth;
 }

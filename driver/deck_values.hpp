@@ -33,3 +33,8 @@ std::vector<terl::Layer> deck_layers(const DeckValues& d);
 // The deck's wheel as a load of the engine: pressure Q on the contact radius of LOAD and Q,
 // centred at x.
 terl::CircularLoad deck_wheel(const DeckValues& d, double x);
+
+// The depth at which the engine takes a deck's point: the typed depth, or, for a point on an
+// interface by its typed value (see find_layer), the interface's depth as the engine sums
+// the thicknesses, so that it is evaluated in both layers as the report has it.
+double engine_depth(const DeckValues& d, float Z);

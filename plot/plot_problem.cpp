@@ -128,7 +128,7 @@ PlotProblem read_deck_problem(const std::string& path, const WarningSink& warn) 
     p.loads.push_back(wheel);
     const bool dual = wheel_count(d.WHEELS) == 2;
     if (dual) p.loads.push_back(deck_wheel(d, deck_value(kWheelSpacing)));
-    for (int i = 1; i <= d.NP; ++i) p.points.push_back({deck_value(d.RLIST(i)), 0.0, deck_value(d.ZLIST(i))});
+    for (int i = 1; i <= d.NP; ++i) p.points.push_back({deck_value(d.RLIST(i)), 0.0, engine_depth(d, d.ZLIST(i))});
     p.source = path;
     p.title = structure_text(p.layers) + "; " +
               (dual ? "dual wheel 2 x " : "single wheel ") + terl::number_text(load) + " N at " +

@@ -261,4 +261,26 @@ TEST(TerlfileOptions, ClassicDeckWithFiles) {
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
 }
 
+// A deck's point typed at the sum of the typed thicknesses (119.137 + 646.973 = 766.11, whose
+// single-precision sum is not the float of 766.11) is on the interface in the result files
+// too, as in the report: two results at the depth as typed, one in each layer.
+TEST(TerlfileOptions, ResultFilesTakeInterfacePointsByTheTypedValue) {
+    ProgramRun run;
+    write_file(run.file("TERLOMA.in"), "3\n3000 300 50\n0.35 0.35 0.40\n119.137 646.973\n40000 0.8\n2\n766.11 0\n766.1 0\n1\n");
+    std::filesystem::copy_file(std::string(TERL_SOURCE_DIR) + "/examples/gauss.qua", run.file("gauss.qua"));
+    ASSERT_EQ(run_with(run, "--json out.json"), 0) << run.errors();
+    const auto results = terl::parse_results(file_text(run.file("out.json")));
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].point.z, 766.11);
+    EXPECT_EQ(results[1].point.z, 766.11);
+    EXPECT_EQ(results[2].point.z, 766.1);
+    EXPECT_EQ(results[0].layer, 2);
+    EXPECT_EQ(results[1].layer, 3);
+    EXPECT_EQ(results[2].layer, 2);
+    // A bonded interface carries the vertical stress across; the horizontal one jumps with
+    // the modulus (300 above, 50 below).
+    EXPECT_NEAR(results[0].stress.zz, results[1].stress.zz, 1e-8);
+    EXPECT_GT(results[0].stress.xx, 10.0 * results[1].stress.xx);
+}
+
 }  // namespace
