@@ -32,11 +32,8 @@ DeckRun run_deck(const std::string& deck, bool accurate) {
     ProgramRun run;
     write_file(run.file("TERLOMA.in"), deck);
     write_file(run.file("gauss.qua"), file_text(kSource / "examples/gauss.qua"));
-    const std::string command = "cd '" + run.run_dir().string() + "' && '" TERLFILE_PROGRAM "'" +
-                                (accurate ? " --accurate" : "") + " > '" + (run.root() / "console").string() +
-                                "' 2> '" + (run.root() / "stderr").string() + "' < /dev/null";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, run.report(), run.console(), run.errors()};
+    const int status = run.run_with(accurate ? "--accurate" : "");
+    return {status, run.report(), run.console(), run.errors()};
 }
 
 // The point numbers a warning line names after `lead` ("... (points 1 and 3) ..."), empty
