@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "program_run.hpp"
+#include "support/closed_forms.hpp"
 
 namespace {
 
@@ -32,11 +33,8 @@ DeckRun run_deck(const std::string& deck, bool accurate) {
     ProgramRun run;
     write_file(run.file("TERLOMA.in"), deck);
     write_file(run.file("gauss.qua"), file_text(kSource / "examples/gauss.qua"));
-    const std::string command = "cd '" + run.run_dir().string() + "' && '" TERLFILE_PROGRAM "'" +
-                                (accurate ? " --accurate" : "") + " > '" + (run.root() / "console").string() +
-                                "' 2> '" + (run.root() / "stderr").string() + "' < /dev/null";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, run.report(), run.console(), run.errors()};
+    const int status = run.run_with(accurate ? "--accurate" : "");
+    return {status, run.report(), run.console(), run.errors()};
 }
 
 // The point numbers a warning line names after `lead` ("... (points 1 and 3) ..."), empty
@@ -130,10 +128,9 @@ TEST(CheckedRows, SurfaceRowsKeptWithinTheSurfaceAccuracy) {
     const DeckRun classic =
         run_deck("2\n100 100\n0.35 0.35\n200\n40000 0.8\n2\n0 0\n126.1566 0\n1\n", false);
     ASSERT_EQ(classic.status, 0) << classic.errors;
-    const double sr = -q * (1.0 + 2.0 * nu) / 2.0;
-    const double exact[8] = {-q, sr, sr, 0.0, 2.0 * (1.0 - nu * nu) * q * a / e,
-                             (-q - 2.0 * nu * sr) / e, (sr - nu * (-q) - nu * sr) / e,
-                             (sr - nu * (-q) - nu * sr) / e};
+    const HalfSpaceAxis centre = half_space_axis(q, a, e, nu, 0.0);
+    const double exact[8] = {centre.sigma_z, centre.sigma_r, centre.sigma_r, 0.0,
+                             centre.u_z,     centre.eps_z,   centre.eps_r,   centre.eps_r};
     ReportRow row;
     bool ok = false;
     parse_row(result_rows(classic.report).at(0), row, ok);

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "stop_of.hpp"
-#include "test_files.hpp"
+#include "support/test_files.hpp"
 
 namespace {
+
+using terl_test::temporary_file;
 
 constexpr double kUnchanged = -7.0;  // every item holds this before a read
 

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "stop_of.hpp"
-#include "test_files.hpp"
+#include "support/test_files.hpp"
 
 namespace {
+
+using terl_test::file_text;
+using terl_test::temporary_file;
 
 struct GaussTables {
     GaussCounts NG{"NG"};

@@ -2,21 +2,15 @@
 // One run of the built analysis program in a fresh temporary folder, and the reading of its
 // report rows.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "test_files.hpp"
+#include "support/test_files.hpp"
 
 namespace terl_test {
-
-namespace fs = std::filesystem;
 
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -28,20 +22,9 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 // The program's working folder is run_dir(); console and standard error go beside it.
 class ProgramRun {
 public:
-    ProgramRun() {
-        std::string pattern = (fs::temp_directory_path() / "terl-run-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        fs::create_directory(run_dir());
-    }
-    ~ProgramRun() {
-        std::error_code ignored;
-        fs::permissions(run_dir(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(root_, ignored);
-    }
-    ProgramRun(const ProgramRun&) = delete;
-    ProgramRun& operator=(const ProgramRun&) = delete;
+    ProgramRun() : root_("terl-run") { fs::create_directory(run_dir()); }
 
-    fs::path root() const { return root_; }
+    fs::path root() const { return root_.path(); }
     fs::path run_dir() const { return root_ / "run"; }
     fs::path file(const char* name) const { return run_dir() / name; }
 
@@ -51,25 +34,30 @@ public:
     // `console_to` replaces the console file beside the folder (for example /dev/full).
     int run(const std::string& prefix = "", const std::string& program = TERLFILE_PROGRAM,
             const std::string& console_to = "") const {
-        return exit_status(std::system(command_line("", prefix, program, console_to).c_str()));
+        return run_command(command_line("", prefix, program, console_to));
+    }
+
+    // The same with `arguments` (shell words) after the program.
+    int run_with(const std::string& arguments, const std::string& prefix = "",
+                 const std::string& program = TERLFILE_PROGRAM) const {
+        return run_command(command_line(arguments, prefix, program));
     }
 
     // The shell command of such a run, with `arguments` (shell words) after the program.
     std::string command_line(const std::string& arguments, const std::string& prefix = "",
                              const std::string& program = TERLFILE_PROGRAM,
                              const std::string& console_to = "") const {
-        const std::string console = console_to.empty() ? (root_ / "console").string() : console_to;
-        return "cd '" + run_dir().string() + "' && " + prefix + " '" + program + "' " + arguments +
-               " > '" + console + "' 2> '" + (root_ / "stderr").string() + "' < /dev/null";
+        const std::string console = console_to.empty() ? (root() / "console").string() : console_to;
+        return command_in(run_dir(), program, arguments, console, (root() / "stderr").string(), prefix);
     }
 
-    static int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-    std::string console() const { return file_text(root_ / "console"); }
-    std::string errors() const { return file_text(root_ / "stderr"); }
+    static int exit_status(int status) { return terl_test::exit_status(status); }
+    std::string console() const { return file_text(root() / "console"); }
+    std::string errors() const { return file_text(root() / "stderr"); }
     std::string report() const { return file_text(file("TERLOMA.out")); }
 
 private:
-    fs::path root_;
+    TemporaryFolder root_;
 };
 
 // A result row of the report: depth, distance, whether it is the second evaluation of an

@@ -7,20 +7,18 @@
 #include <string>
 
 #include "program_run.hpp"
+#include "support/closed_forms.hpp"
 #include "terl/case_io.hpp"
 
 namespace {
 
+using terl_test::file_text;
+using terl_test::write_file;
+
 using terl_test::ProgramRun;
 
 // Runs terlfile with the given arguments in the run's folder; returns the exit status.
-int run_with(const ProgramRun& run, const std::string& arguments) {
-    const std::string command = "cd '" + run.run_dir().string() + "' && '" TERLFILE_PROGRAM "' " + arguments +
-                                " > '" + (run.root() / "console").string() + "' 2> '" +
-                                (run.root() / "stderr").string() + "' < /dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run_with(const ProgramRun& run, const std::string& arguments) { return run.run_with(arguments); }
 
 TEST(TerlfileOptions, HelpAndVersion) {
     ProgramRun run;
@@ -69,13 +67,13 @@ TEST(TerlfileOptions, CaseToJsonAndCsv) {
     EXPECT_EQ(results[1].layer, 1);
     EXPECT_EQ(results[2].layer, 2);
     const double q = 0.6, a = 120, E = 200, nu = 0.3;
-    EXPECT_NEAR(results[0].stress.zz, -q, 1e-9);
-    EXPECT_NEAR(results[0].stress.xx, -(1 + 2 * nu) * q / 2, 1e-9);
-    EXPECT_NEAR(results[0].displacement.z, 2 * (1 - nu * nu) * q * a / E, 1e-9);
+    const terl_test::HalfSpaceResponse surface = terl_test::half_space_surface(q, a, E, nu, 0.0);
+    EXPECT_NEAR(results[0].stress.zz, surface.sigma_z, 1e-9);
+    EXPECT_NEAR(results[0].stress.xx, surface.sigma_r, 1e-9);
+    EXPECT_NEAR(results[0].displacement.z, surface.u_z, 1e-9);
     for (std::size_t i = 1; i < 4; ++i) {
         const double z = results[i].point.z;
-        const double R = std::hypot(a, z);
-        EXPECT_NEAR(results[i].stress.zz, -q * (1 - z * z * z / (R * R * R)), 1e-6 * q) << z;
+        EXPECT_NEAR(results[i].stress.zz, terl_test::half_space_axis(q, a, E, nu, z).sigma_z, 1e-6 * q) << z;
         EXPECT_NEAR(results[i].stress.xz, 0.0, 1e-6 * q) << z;
     }
     const std::string csv = file_text(run.file("out.csv"));

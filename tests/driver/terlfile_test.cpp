@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "program_run.hpp"
-#include "test_files.hpp"
+#include "support/test_files.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using terl_test::file_text;
+using terl_test::write_file;
 
 const fs::path kSource = TERL_SOURCE_DIR;
 const fs::path kCases = kSource / "tests/driver/cases";

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <cstdlib>
 
+#include "support/closed_forms.hpp"
 #include "terl/engine.hpp"
 
 namespace terl::verification {
@@ -26,74 +27,24 @@ Axial from_engine(Engine& e, double a, double q, double z, double r, int layer) 
     return {s.sigma_z, s.sigma_r, s.sigma_t, s.tau_rz, s.disp_z, s.disp_r};
 }
 
-// Complete elliptic integrals K(k), E(k) by the arithmetic-geometric mean (0 <= k < 1).
-std::pair<double, double> elliptic_KE(double k) {
-    double a = 1.0;
-    double b = std::sqrt(1.0 - k * k);
-    double c = k;
-    double sum = 0.5 * c * c;
-    double power = 0.5;
-    for (int i = 0; i < 60 && std::fabs(c) > 1e-17; ++i) {
-        const double an = 0.5 * (a + b);
-        c = 0.5 * (a - b);
-        b = std::sqrt(a * b);
-        a = an;
-        power *= 2.0;
-        sum += power * c * c;
-    }
-    const double K = pi / (2.0 * a);
-    return {K, K * (1.0 - sum)};
+Axial as_axial(const terl_test::HalfSpaceResponse& s) {
+    return {s.sigma_z, s.sigma_r, s.sigma_t, s.tau_rz, s.u_z, s.u_r};
 }
 
 // Half-space under a uniform circular load (radius a, pressure q), closed forms.
 Axial half_space_axis(double a, double q, double E, double nu, double z) {
-    const double R = std::hypot(a, z);
-    const double c = z * z * z / (R * R * R);
-    const double sr = -0.5 * q * ((1.0 + 2.0 * nu) - 2.0 * (1.0 + nu) * z / R + c);
-    const double w = q * a * (1.0 + nu) / E * (a / R + (1.0 - 2.0 * nu) * (R - z) / a);
-    return {-q * (1.0 - c), sr, sr, 0.0, w, 0.0};
+    const terl_test::HalfSpaceAxis s = terl_test::half_space_axis(q, a, E, nu, z);
+    return {s.sigma_z, s.sigma_r, s.sigma_r, 0.0, s.u_z, 0.0};
 }
 
 // On the surface; at r = a the normal stresses are the mean of the two one-sided limits.
 Axial half_space_surface(double a, double q, double E, double nu, double r) {
-    Axial s{};
-    const double k = 1.0 - 2.0 * nu;
-    if (r < a) {
-        s.sigma_z = -q;
-        s.sigma_r = s.sigma_t = -0.5 * q * (1.0 + 2.0 * nu);
-        s.u_r = -k * (1.0 + nu) * q * r / (2.0 * E);
-        s.u_z = 4.0 * (1.0 - nu * nu) * q * a / (pi * E) * elliptic_KE(r / a).second;
-    } else if (r == a) {
-        s.sigma_z = -0.5 * q;
-        s.sigma_r = -nu * q;
-        s.sigma_t = -0.5 * q;
-        s.u_r = -k * (1.0 + nu) * q * a / (2.0 * E);
-        s.u_z = 4.0 * (1.0 - nu * nu) * q * a / (pi * E);
-    } else {
-        s.sigma_z = 0.0;
-        s.sigma_r = 0.5 * k * q * a * a / (r * r);
-        s.sigma_t = -s.sigma_r;
-        s.u_r = -k * (1.0 + nu) * q * a * a / (2.0 * E * r);
-        const auto [K, Ek] = elliptic_KE(a / r);
-        s.u_z = 4.0 * (1.0 - nu * nu) * q * r / (pi * E) * (Ek - (1.0 - a * a / (r * r)) * K);
-    }
-    return s;
+    return as_axial(terl_test::half_space_surface(q, a, E, nu, r));
 }
 
 // Boussinesq's point load P on a half-space.
 Axial point_load(double P, double E, double nu, double r, double z) {
-    const double R = std::hypot(r, z);
-    const double G = E / (2.0 * (1.0 + nu));
-    const double k = 1.0 - 2.0 * nu;
-    const double R5 = std::pow(R, 5);
-    Axial s{};
-    s.sigma_z = -3.0 * P * z * z * z / (2.0 * pi * R5);
-    s.tau_rz = -3.0 * P * r * z * z / (2.0 * pi * R5);
-    s.sigma_r = P / (2.0 * pi) * (k * (1.0 / (r * r) - z / (R * r * r)) - 3.0 * r * r * z / R5);
-    s.sigma_t = P * k / (2.0 * pi) * (-1.0 / (r * r) + z / (R * r * r) + z / (R * R * R));
-    s.u_z = P / (4.0 * pi * G) * (z * z / (R * R * R) + 2.0 * (1.0 - nu) / R);
-    s.u_r = P / (4.0 * pi * G) * (r * z / (R * R * R) - k * r / (R * (R + z)));
-    return s;
+    return as_axial(terl_test::point_load(P, E, nu, r, z));
 }
 
 std::vector<std::string> data_lines(const std::string& path) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "program_run.hpp"
+#include "support/closed_forms.hpp"
 
 namespace {
 
@@ -47,16 +48,10 @@ const std::vector<ExactDeck>& layered_decks() {
     return decks;
 }
 
-// Love's closed forms on the axis of a uniformly loaded circle (radius a, pressure q) on a
-// homogeneous half-space.
-ExactRow half_space_axis(double z, int layer, double a, double q, double e, double nu) {
-    const double s = std::sqrt(a * a + z * z);
-    const double sz = -q * (1.0 - std::pow(z / s, 3));
-    const double sr = -0.5 * q * ((1.0 + 2.0 * nu) - 2.0 * (1.0 + nu) * z / s + std::pow(z / s, 3));
-    const double w = (1.0 + nu) * q / e * (a * a / s + (1.0 - 2.0 * nu) * (s - z));
-    const double ez = (sz - 2.0 * nu * sr) / e;
-    const double eh = (sr - nu * sz - nu * sr) / e;
-    return {z, 0.0, layer, {sz, sr, sr, 0.0, w, ez, eh, eh}};
+// The row of a point on the axis of a homogeneous half-space, from the closed forms.
+ExactRow axis_row(double z, int layer, double a, double q, double e, double nu) {
+    const HalfSpaceAxis s = half_space_axis(q, a, e, nu, z);
+    return {z, 0.0, layer, {s.sigma_z, s.sigma_r, s.sigma_r, 0.0, s.u_z, s.eps_z, s.eps_r, s.eps_r}};
 }
 
 // Identical layers with deep interfaces, on the axis from just below the surface to far below
@@ -68,12 +63,12 @@ std::vector<ExactDeck> half_space_decks() {
         const double a = std::sqrt(load / (std::numbers::pi * q));
         ExactDeck d{load > 1000.0 ? "identical layers" : "identical layers, load in kN", 3,
                     {e, e, e}, {nu, nu, nu}, {1500.0, 1500.0}, load, q, 1, {}};
-        for (double z : {0.0, 2.0, 60.0, 600.0}) d.rows.push_back(half_space_axis(z, 1, a, q, e, nu));
-        d.rows.push_back(half_space_axis(1500.0, 1, a, q, e, nu));
-        d.rows.push_back(half_space_axis(1500.0, 2, a, q, e, nu));
-        d.rows.push_back(half_space_axis(3000.0, 2, a, q, e, nu));
-        d.rows.push_back(half_space_axis(3000.0, 3, a, q, e, nu));
-        d.rows.push_back(half_space_axis(5000.0, 3, a, q, e, nu));
+        for (double z : {0.0, 2.0, 60.0, 600.0}) d.rows.push_back(axis_row(z, 1, a, q, e, nu));
+        d.rows.push_back(axis_row(1500.0, 1, a, q, e, nu));
+        d.rows.push_back(axis_row(1500.0, 2, a, q, e, nu));
+        d.rows.push_back(axis_row(3000.0, 2, a, q, e, nu));
+        d.rows.push_back(axis_row(3000.0, 3, a, q, e, nu));
+        d.rows.push_back(axis_row(5000.0, 3, a, q, e, nu));
         decks.push_back(d);
     }
     return decks;

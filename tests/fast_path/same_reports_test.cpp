@@ -3,17 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/test_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -25,12 +23,7 @@ constexpr int kRandomDecks = 6;  // the sanitizers slow the straightforward prog
 constexpr int kRandomDecks = 24;
 #endif
 
-std::string file_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using terl_test::file_text;
 
 struct Output {
     int status;
@@ -43,17 +36,11 @@ std::string shipped_gauss_table() { return file_text(fs::path(TERL_SOURCE_DIR) /
 // Runs one program on a deck in a fresh folder with a quadrature table (the shipped one
 // unless given).
 Output run(const char* program, const std::string& deck, const std::string& gauss = shipped_gauss_table()) {
-    std::string pattern = (fs::temp_directory_path() / "terl-same-XXXXXX").string();
-    const fs::path folder = mkdtemp(pattern.data());
-    std::ofstream(folder / "TERLOMA.in", std::ios::binary) << deck;
-    std::ofstream(folder / "gauss.qua", std::ios::binary) << gauss;
-    const std::string command = "cd '" + folder.string() + "' && '" + program +
-                                "' > console 2> errors < /dev/null";
-    const int status = std::system(command.c_str());
-    Output out{WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_text(folder / "TERLOMA.out"),
-               file_text(folder / "console")};
-    fs::remove_all(folder);
-    return out;
+    const terl_test::TemporaryFolder folder("terl-same");
+    terl_test::write_file(folder / "TERLOMA.in", deck);
+    terl_test::write_file(folder / "gauss.qua", gauss);
+    const int status = terl_test::run_command(terl_test::command_in(folder.path(), program, "", "console", "errors"));
+    return {status, file_text(folder / "TERLOMA.out"), file_text(folder / "console")};
 }
 
 void expect_same_output(const std::string& deck, const std::string& what,

@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "support/test_files.hpp"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -25,43 +25,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder under the system's temporary directory, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "launcher-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
+using TempFolder = terl_test::TemporaryFolder;
+using terl_test::file_text;
 
-private:
-    fs::path path_;
-};
-
+// Writes the whole file; a setup that cannot write stops the test.
 void write_file(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    if (!terl_test::write_file(file, text)) throw std::runtime_error("cannot write " + file.string());
 }
 
 void write_script(const fs::path& file, const std::string& text) {
     write_file(file, text);
     fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-}
-
-// Whole contents, or "" when the file does not exist.
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Search path for the programs under test: the stub folder first, then only the system's
@@ -116,8 +90,8 @@ Outcome run_program(const fs::path& program, const std::vector<std::string>& arg
     Outcome outcome;
     outcome.exited = WIFEXITED(status);
     outcome.status = outcome.exited ? WEXITSTATUS(status) : -1;
-    outcome.out = read_file(out_file);
-    outcome.err = read_file(err_file);
+    outcome.out = file_text(out_file);
+    outcome.err = file_text(err_file);
     return outcome;
 }
 
@@ -207,7 +181,7 @@ TEST(Start, RunsDazuvavThenTerlAndEndsWithZero) {
                         {{"LAUNCHER_PROBE", "handed on"}, {"COMSPEC", c.comspec}});
         ASSERT_TRUE(run.exited);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(read_file(stubs.work / "ran.log"), c.log);
+        EXPECT_EQ(file_text(stubs.work / "ran.log"), c.log);
         EXPECT_EQ(run.out, c.out);  // nothing of the launcher's own
         if (c.err_mentions == nullptr) {
             EXPECT_EQ(run.err, "");
@@ -268,7 +242,7 @@ TEST(RunCommand, StartedWhateverTheCommandDid) {
         bool started = false;
         run_command("/bin/sh", c.command, started);
         EXPECT_TRUE(started);
-        EXPECT_EQ(read_file(folder.path() / "ran"), "ran\n");
+        EXPECT_EQ(file_text(folder.path() / "ran"), "ran\n");
     }
 }
 
@@ -278,7 +252,7 @@ TEST(RunCommand, WaitsUntilTheCommandHasEnded) {
     bool started = false;
     run_command("/bin/sh", "sleep 0.3; echo done > '" + marker.string() + "'", started);
     EXPECT_TRUE(started);
-    EXPECT_EQ(read_file(marker), "done\n");  // already there when the runner returns
+    EXPECT_EQ(file_text(marker), "done\n");  // already there when the runner returns
 }
 
 // Output the launcher still holds in its buffers must come out before the command's own.
@@ -305,7 +279,7 @@ TEST(RunCommand, FlushesBufferedOutputBeforeStarting) {
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(read_file(captured), "from printf\nfrom cout\nfrom the command\n");
+    EXPECT_EQ(file_text(captured), "from printf\nfrom cout\nfrom the command\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -386,7 +360,7 @@ TEST(StartSequence, WithTheRealRunner) {
         }
         unsetenv("LAUNCHER_PROBE");
         EXPECT_EQ(status, c.status);
-        EXPECT_EQ(read_file(stubs.work / "ran.log"), c.log);
+        EXPECT_EQ(file_text(stubs.work / "ran.log"), c.log);
         EXPECT_EQ(fs::exists(stubs.work / "dazuvav.done"), c.status == 0);
     }
 }
@@ -464,9 +438,9 @@ TEST(StartEndToEnd, RealTerlWritesTheSameReportAsTerlfileRunDirectly) {
     ASSERT_EQ(reference.status, 0) << reference.err;
     ASSERT_TRUE(started.exited);
     EXPECT_EQ(started.status, 0) << started.err;
-    const std::string report = read_file(via_start / "TERLOMA.out");
+    const std::string report = file_text(via_start / "TERLOMA.out");
     EXPECT_FALSE(report.empty());
-    EXPECT_EQ(report, read_file(direct / "TERLOMA.out"));
+    EXPECT_EQ(report, file_text(direct / "TERLOMA.out"));
     EXPECT_EQ(started.out, reference.out);  // the console of terl passes through unchanged
 }
 

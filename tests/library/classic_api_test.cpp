@@ -6,29 +6,24 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>  // mkdtemp
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/closed_forms.hpp"
+#include "support/test_files.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string text_of(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using terl_test::file_text;
 
 // The report's result rows: the lines after the heading.
 std::vector<std::string> report_rows(const std::string& report) {
@@ -48,9 +43,9 @@ TEST(ClassicApi, RunDeckGivesTheProgramsRows) {
     int decks = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(TERL_SOURCE_DIR) / "tests/driver/cases")) {
         const fs::path folder = entry.path();
-        const std::vector<std::string> expected = report_rows(text_of(folder / "expected.out"));
+        const std::vector<std::string> expected = report_rows(file_text(folder / "expected.out"));
         const std::vector<terl::classic::ReportRow> rows =
-            terl::classic::run_deck(text_of(folder / "TERLOMA.in"));
+            terl::classic::run_deck(file_text(folder / "TERLOMA.in"));
         ASSERT_EQ(rows.size(), expected.size()) << folder;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(terl::classic::report_line(rows[i]), expected[i]) << folder << " row " << i + 1;
@@ -70,21 +65,21 @@ TEST(ClassicApi, AccurateRunDeckGivesTheRowsOfTheAccurateProgram) {
                 {"three-layer-dual", 1e-4}};
     for (const auto& run : runs) {
         const fs::path deck = fs::path(TERL_SOURCE_DIR) / "examples" / run.example / "TERLOMA.in";
-        std::string folder = (fs::temp_directory_path() / "terl-library-XXXXXX").string();
-        ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        fs::copy_file(deck, fs::path(folder) / "TERLOMA.in");
+        std::vector<std::string> expected;
         std::ostringstream tolerance;
         tolerance << run.tolerance;
-        const std::string command = "cd '" + folder + "' && '" + TERLFILE_PROGRAM +
-                                    "' --accurate --tolerance " + tolerance.str() +
-                                    " > /dev/null 2>&1 < /dev/null";
-        const int status = std::system(command.c_str());
-        const std::vector<std::string> expected = report_rows(text_of(fs::path(folder) / "TERLOMA.out"));
-        fs::remove_all(folder);
-        ASSERT_EQ(status, 0) << command;
+        const std::string arguments = "--accurate --tolerance " + tolerance.str();
+        {
+            const terl_test::TemporaryFolder folder("terl-library");
+            fs::copy_file(deck, folder / "TERLOMA.in");
+            const std::string command =
+                terl_test::command_in(folder.path(), TERLFILE_PROGRAM, arguments, "/dev/null", "/dev/null");
+            ASSERT_EQ(terl_test::run_command(command), 0) << command;
+            expected = report_rows(file_text(folder / "TERLOMA.out"));
+        }
 
         const std::vector<terl::classic::ReportRow> rows =
-            terl::classic::run_deck(text_of(deck), nullptr, {true, run.tolerance});
+            terl::classic::run_deck(file_text(deck), nullptr, {true, run.tolerance});
         ASSERT_EQ(rows.size(), expected.size()) << run.example;
         ASSERT_FALSE(rows.empty()) << run.example;
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -145,9 +140,8 @@ TEST(ClassicApi, EvaluateIsSoundBelowDeepInterfaces) {
     const double a = std::sqrt(force / (3.14159265358979 * q));
     for (int i = 0; i < 2; ++i) {
         const double z = i == 0 ? 2000.0 : 3000.0;
-        const double s = std::sqrt(a * a + z * z);
-        const double sz = -q * (1.0 - std::pow(z / s, 3));
-        const double w = (1.0 + nu) * q / e * (a * a / s + (1.0 - 2.0 * nu) * (s - z));
+        const terl_test::HalfSpaceAxis exact = terl_test::half_space_axis(q, a, e, nu, z);
+        const double sz = exact.sigma_z, w = exact.u_z;
         EXPECT_NEAR(r[i].sigma_z, sz, 1e-3 * std::abs(sz)) << z;
         EXPECT_NEAR(r[i].disp_z, w, 1e-3 * w) << z;
         EXPECT_NEAR(r[i].sigma_r, r[i].sigma_t, 1e-3 * std::abs(sz)) << z;
@@ -167,9 +161,8 @@ TEST(ClassicApi, LoadByRadius) {
     ASSERT_EQ(r.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         const double z = i == 0 ? 300.0 : 800.0;
-        const double s = std::sqrt(double(a) * a + z * z);
-        const double sz = -q * (1.0 - std::pow(z / s, 3));
-        const double w = (1.0 + nu) * q / e * (double(a) * a / s + (1.0 - 2.0 * nu) * (s - z));
+        const terl_test::HalfSpaceAxis exact = terl_test::half_space_axis(q, a, e, nu, z);
+        const double sz = exact.sigma_z, w = exact.u_z;
         EXPECT_NEAR(r[i].sigma_z, sz, 1e-3 * std::abs(sz)) << z;
         EXPECT_NEAR(r[i].disp_z, w, 1e-3 * w) << z;
     }

@@ -2,8 +2,6 @@
 // interface lines, marks, load circles), against closed forms and the engine; and the errors.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -14,32 +12,25 @@
 #include <vector>
 
 #include "program_run.hpp"
+#include "support/closed_forms.hpp"
 #include "svg_picture.hpp"
+#include "terlplot_run.hpp"
 #include "terl/engine.hpp"
-#include "test_files.hpp"
+#include "support/test_files.hpp"
 
 namespace {
 
+using terl_test::file_text;
+using terl_test::write_file;
+
 namespace fs = std::filesystem;
+using terl_test::panels_in;
 using terl_test::ProgramRun;
+using terl_test::run_plot;
 using terl_test::SvgLine;
 using terl_test::SvgPanel;
 
 const std::string kSource = TERL_SOURCE_DIR;
-
-int run_plot(const ProgramRun& run, const std::string& arguments, const char* program = TERLPLOT_PROGRAM) {
-    // Under LeakSanitizer: fontconfig's caches, kept until the process ends, are not leaks of ours.
-    const std::string command = "cd '" + run.run_dir().string() + "' && LSAN_OPTIONS=suppressions='" + kSource +
-                                "/tests/plot/lsan_suppressions.txt':print_suppressions=0 '" + program + "' " + arguments +
-                                " > '" + (run.root() / "console").string() + "' 2> '" +
-                                (run.root() / "stderr").string() + "' < /dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<SvgPanel> panels_in(const fs::path& svg) {
-    return terl_test::panels_of(terl_test::read_svg(file_text(svg)));
-}
 
 // Lines of the interface colour that cross the whole panel horizontally, as depths.
 std::vector<double> interface_lines(const SvgPanel& p) {
@@ -83,11 +74,8 @@ TEST(Terlplot, CaseProfileFollowsHalfSpaceClosedForms) {
         EXPECT_NEAR(panels[i].y.value(panels[i].top), 0.0, 1.0) << "depth 0 at the top";
         EXPECT_GT(panels[i].y.value(panels[i].bottom), 300.0) << "deepest point shown";
     }
-    const auto sigma = [&](double z) { return -q * (1 - z * z * z / std::pow(a * a + z * z, 1.5)); };
-    const auto w = [&](double z) {
-        const double R = std::hypot(a, z);
-        return (1 + nu) * q * a / E * (a / R + (1 - 2 * nu) * (R - z) / a);
-    };
+    const auto sigma = [&](double z) { return terl_test::half_space_axis(q, a, E, nu, z).sigma_z; };
+    const auto w = [&](double z) { return terl_test::half_space_axis(q, a, E, nu, z).u_z; };
     for (const auto& [index, exact, scale] :
          {std::tuple<std::size_t, std::function<double(double)>, double>{2, sigma, q},
           {14, w, w(0.0)}}) {

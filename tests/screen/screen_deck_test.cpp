@@ -25,11 +25,15 @@
 #include "deck_reader.hpp"
 #include "program_run.hpp"
 #include "stop_of.hpp"
-#include "test_files.hpp"
+#include "support/test_files.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using terl_test::file_text;
+using terl_test::temporary_file;
+using terl_test::write_file;
 
 const fs::path kSource = TERL_SOURCE_DIR;
 

@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "program_run.hpp"
-#include "test_files.hpp"
+#include "support/test_files.hpp"
 #include "tmux_terminal.hpp"
 
 namespace fs = std::filesystem;
 using terl_test::quoted_for_shell;
 
 namespace {
+
+using terl_test::file_text;
+using terl_test::write_file;
 
 const fs::path kSource = TERL_SOURCE_DIR;
 

@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "error_stop.hpp"
 #include "field_format.hpp"
 #include "reference_math.hpp"
+#include "support/closed_forms.hpp"
+#include "support/test_files.hpp"
 
 namespace {
 
@@ -67,28 +67,8 @@ protected:
     int bond = 2;
 };
 
-// Textbook closed forms on the axis of a uniformly loaded circle (pressure q, radius a) on a
-// homogeneous half-space, tension positive, displacement positive downward; with
-// c = z / sqrt(a^2 + z^2):
-//   SigmaZ = -q (1 - c^3)
-//   SigmaR = SigmaT = -(q/2) ((1 + 2nu) - 2 (1 + nu) c + c^3)
-//   DispZ = (1 + nu) q a / E (a / sqrt(a^2 + z^2) + (1 - 2nu) (sqrt(a^2 + z^2) - z) / a)
-// and, by Hooke's law worked out by hand,
-//   epZ = (1 + nu) q / E (c^3 - 2nu c - (1 - 2nu))
-//   epR = epT = (1 + nu) q / (2E) (2 (1 - nu) c - c^3 - (1 - 2nu)).
-struct AxisClosedForm {
-    double sigma_z, sigma_r, disp_z, ep_z, ep_r;
-};
-
-AxisClosedForm half_space_axis(double q, double a, double e, double nu, double z) {
-    const double s = std::sqrt(a * a + z * z);
-    const double c = z / s;
-    const double c3 = c * c * c;
-    return {-q * (1 - c3), -q / 2 * ((1 + 2 * nu) - 2 * (1 + nu) * c + c3),
-            (1 + nu) * q * a / e * (a / s + (1 - 2 * nu) * (s - z) / a),
-            (1 + nu) * q / e * (c3 - 2 * nu * c - (1 - 2 * nu)),
-            (1 + nu) * q / (2 * e) * (2 * (1 - nu) * c - c3 - (1 - 2 * nu))};
-}
+using terl_test::half_space_axis;
+using terl_test::HalfSpaceAxis;
 
 const float kQ = 0.7f;
 const float kNu = 0.35f;
@@ -96,11 +76,11 @@ const Structure kHomogeneous{{200, 200}, {kNu, kNu}, {300}, 150};
 
 TEST_F(FinalTest, HalfSpaceOnTheAxisAtDepthRadius) {
     const Row row = evaluate(kHomogeneous, 150.0f, 0.0f, 1, kQ);
-    const AxisClosedForm exact = half_space_axis(kQ, 150, 200, kNu, 150);
+    const HalfSpaceAxis exact = half_space_axis(kQ, 150, 200, kNu, 150);
     // The values quoted for this case: -Q (1 - 2^-1.5) and (1 + nu) Q a / E (1/sqrt2 + (1 - 2nu)(sqrt2 - 1)).
     EXPECT_NEAR(exact.sigma_z, -0.646 * kQ, 1e-3 * kQ);
     EXPECT_NEAR(row.sigma_z, exact.sigma_z, 0.01 * std::fabs(exact.sigma_z));
-    EXPECT_NEAR(row.disp_z, exact.disp_z, 0.01 * exact.disp_z);
+    EXPECT_NEAR(row.disp_z, exact.u_z, 0.01 * exact.u_z);
     EXPECT_NEAR(row.sigma_r, row.sigma_t, 2e-5 * kQ);
 }
 
@@ -118,16 +98,16 @@ TEST_F(FinalTest, HalfSpaceStressesDisplacementAndStrainsOnTheAxis) {
     const double strain_scale = (1 + kNu) * kQ / 200.0;
     for (const auto& c : cases) {
         const Row row = evaluate(kHomogeneous, c.z, 0.0f, c.lay, kQ);
-        const AxisClosedForm exact = half_space_axis(kQ, 150, 200, kNu, c.z);
+        const HalfSpaceAxis exact = half_space_axis(kQ, 150, 200, kNu, c.z);
         const std::string where = "z " + std::to_string(c.z) + " layer " + std::to_string(c.lay);
         EXPECT_NEAR(row.sigma_z, exact.sigma_z, 2.5e-3 * kQ) << where;
         EXPECT_NEAR(row.sigma_r, exact.sigma_r, 2.5e-3 * kQ) << where;
         EXPECT_NEAR(row.sigma_t, exact.sigma_r, 2.5e-3 * kQ) << where;
         EXPECT_NEAR(row.sigma_r, row.sigma_t, c.sigma_r_vs_t * kQ) << where;
-        EXPECT_NEAR(row.disp_z, exact.disp_z, 1e-3 * exact.disp_z) << where;
-        EXPECT_NEAR(row.ep_z, exact.ep_z, 2.5e-3 * strain_scale) << where;
-        EXPECT_NEAR(row.ep_r, exact.ep_r, 2.5e-3 * strain_scale) << where;
-        EXPECT_NEAR(row.ep_t, exact.ep_r, 2.5e-3 * strain_scale) << where;
+        EXPECT_NEAR(row.disp_z, exact.u_z, 1e-3 * exact.u_z) << where;
+        EXPECT_NEAR(row.ep_z, exact.eps_z, 2.5e-3 * strain_scale) << where;
+        EXPECT_NEAR(row.ep_r, exact.eps_r, 2.5e-3 * strain_scale) << where;
+        EXPECT_NEAR(row.ep_t, exact.eps_r, 2.5e-3 * strain_scale) << where;
         EXPECT_EQ(row.tao_rz, 0.0f) << where;
     }
 }
@@ -137,7 +117,7 @@ TEST_F(FinalTest, HalfSpaceStressesDisplacementAndStrainsOnTheAxis) {
 TEST_F(FinalTest, SurfaceCentreOfHalfSpace) {
     const Row row = evaluate(kHomogeneous, 0.0f, 0.0f, 1, kQ);
     EXPECT_NEAR(row.sigma_z, -kQ, 1e-3 * kQ);
-    EXPECT_NEAR(row.disp_z, 2 * (1 - kNu * kNu) * kQ * 150 / 200, 1e-3 * row.disp_z);
+    EXPECT_NEAR(row.disp_z, terl_test::half_space_surface(kQ, 150, 200, kNu, 0).u_z, 1e-3 * row.disp_z);
     EXPECT_EQ(row.tao_rz, 0.0f);
 }
 
@@ -367,9 +347,9 @@ TEST_F(FinalTest, DeepPointEndsWithinTheFirstGaussSet) {
     // At 675 mm the first pass needs its second interval, the second pass only its first.
     for (float z : {1000.0f, 675.0f}) {
         const Row row = evaluate(kHomogeneous, z, 0.0f, 2, kQ);
-        const AxisClosedForm exact = half_space_axis(kQ, 150, 200, kNu, z);
+        const HalfSpaceAxis exact = half_space_axis(kQ, 150, 200, kNu, z);
         EXPECT_NEAR(row.sigma_z, exact.sigma_z, 0.02 * std::fabs(exact.sigma_z)) << "z " << z;
-        EXPECT_NEAR(row.disp_z, exact.disp_z, 0.005 * exact.disp_z) << "z " << z;
+        EXPECT_NEAR(row.disp_z, exact.u_z, 0.005 * exact.u_z) << "z " << z;
     }
 
     const Row shallow = evaluate(kHomogeneous, 300.0f, 0.0f, 2, kQ);  // needs set 2
@@ -388,10 +368,10 @@ TEST_F(FinalTest, ThickUpperLayerFarDownMatchesTheHalfSpace) {
     // 2e-4 Q for the horizontal stresses (themselves about 1e-3 Q there).
     for (float z : {1200.0f, 1800.0f, 2400.0f}) {
         const Row row = evaluate(thick_top, z, 0.0f, 1, kQ);
-        const AxisClosedForm exact = half_space_axis(kQ, 150, 3000, kNu, z);
+        const HalfSpaceAxis exact = half_space_axis(kQ, 150, 3000, kNu, z);
         const std::string where = "z " + std::to_string(z);
         EXPECT_NEAR(row.sigma_z, exact.sigma_z, 0.01 * std::fabs(exact.sigma_z)) << where;
-        EXPECT_NEAR(row.disp_z, exact.disp_z, 0.01 * exact.disp_z) << where;
+        EXPECT_NEAR(row.disp_z, exact.u_z, 0.01 * exact.u_z) << where;
         EXPECT_NEAR(row.sigma_t, exact.sigma_r, 2e-4 * kQ) << where;
         EXPECT_NEAR(row.sigma_r, exact.sigma_r, 2e-4 * kQ) << where;
     }
@@ -509,10 +489,7 @@ protected:
         }
     }
 
-    std::string console_written() const {
-        std::ifstream in(console_path());
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string console_written() const { return terl_test::file_text(console_path()); }
 };
 
 TEST_F(FinalDeathTest, BoundsStops) {
