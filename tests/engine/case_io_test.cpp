@@ -23,10 +23,10 @@ TEST(CaseIo, ReadsTheDocumentedExample) {
     EXPECT_EQ(c.layers[1].thickness, 250.0);
     EXPECT_EQ(c.layers[2].E, 50.0);
     ASSERT_EQ(c.loads.size(), 2u);
-    EXPECT_TRUE(c.loads[0].by_force);
-    EXPECT_NEAR(c.loads[0].load().radius, 126.15662610100802, 1e-12);  // sqrt(40000/(0.8 pi))
-    EXPECT_FALSE(c.loads[1].by_force);
-    EXPECT_EQ(c.loads[1].load().radius, 126.2);
+    EXPECT_TRUE(c.loads[0].given_by_force());
+    EXPECT_NEAR(c.loads[0].contact_radius(), 126.15662610100802, 1e-12);  // sqrt(40000/(0.8 pi))
+    EXPECT_FALSE(c.loads[1].given_by_force());
+    EXPECT_EQ(c.loads[1].contact_radius(), 126.2);
     ASSERT_EQ(c.points.size(), 2u);
     EXPECT_EQ(c.points[1].z, 350.0);
 }
