@@ -238,6 +238,31 @@ TEST(CaseIo, MalformedJsonGivesLineAndColumn) {
     }
 }
 
+// Both kinds of refusal are terl::Error: a bad value names itself, text that is not JSON has
+// no item (its place is its line and column).
+TEST(CaseIo, RefusalsAreLibraryErrors) {
+    const struct {
+        std::string text;
+        std::string item, value, allowed;
+    } cases[] = {
+        {R"({"layers": [{"E": 3000, "nu": 0.7}], "loads": [], "points": []})", "layers[0].nu", "0.7",
+         "-1 < nu <= 0.5"},
+        {R"({"layers": [{"E": 3000, "nu": 0.3}], "loads": [{"x": 0, "y": 0, "force": 1, "radius": 2,
+            "pressure": 1}], "points": []})", "loads[0]", "both", "exactly one of force and radius"},
+        {"{\"layers\": [", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        try {
+            terl::parse_case(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const terl::Error& e) {
+            EXPECT_EQ(e.item(), c.item) << c.text;
+            EXPECT_EQ(e.value(), c.value) << c.text;
+            EXPECT_EQ(e.allowed(), c.allowed) << c.text;
+        }
+    }
+}
+
 TEST(CaseIo, NumbersWith17SignificantDigits) {
     const struct {
         double value;
