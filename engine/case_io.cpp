@@ -416,25 +416,30 @@ std::string results_csv(const std::vector<PointResult>& results) {
 }
 
 std::vector<PointResult> parse_results(const std::string& text) {
-    const json root = json::parse(text);
-    std::vector<PointResult> out;
-    const auto tensor = [](const json& j) {
-        return Tensor{j.at("xx").get<double>(), j.at("yy").get<double>(), j.at("zz").get<double>(),
-                      j.at("xy").get<double>(), j.at("xz").get<double>(), j.at("yz").get<double>()};
-    };
-    for (const json& r : root.at("results")) {
-        PointResult p;
-        p.point = {r.at("x").get<double>(), r.at("y").get<double>(), r.at("z").get<double>()};
-        p.layer = r.at("layer").get<int>();
-        p.stress = tensor(r.at("stress"));
-        p.strain = tensor(r.at("strain"));
-        const json& d = r.at("displacement");
-        p.displacement = {d.at("x").get<double>(), d.at("y").get<double>(), d.at("z").get<double>()};
-        const json& s = r.at("principal_stress");
-        p.principal_stress = {s.at(0).get<double>(), s.at(1).get<double>(), s.at(2).get<double>()};
-        out.push_back(p);
+    try {
+        const json root = json::parse(text);
+        std::vector<PointResult> out;
+        const auto tensor = [](const json& j) {
+            return Tensor{j.at("xx").get<double>(), j.at("yy").get<double>(), j.at("zz").get<double>(),
+                          j.at("xy").get<double>(), j.at("xz").get<double>(), j.at("yz").get<double>()};
+        };
+        for (const json& r : root.at("results")) {
+            PointResult p;
+            p.point = {r.at("x").get<double>(), r.at("y").get<double>(), r.at("z").get<double>()};
+            p.layer = r.at("layer").get<int>();
+            p.stress = tensor(r.at("stress"));
+            p.strain = tensor(r.at("strain"));
+            const json& d = r.at("displacement");
+            p.displacement = {d.at("x").get<double>(), d.at("y").get<double>(), d.at("z").get<double>()};
+            const json& s = r.at("principal_stress");
+            p.principal_stress = {s.at(0).get<double>(), s.at(1).get<double>(), s.at(2).get<double>()};
+            out.push_back(p);
+        }
+        return out;
+    } catch (const json::exception& e) {
+        // The JSON library's own words, under the library's one error type.
+        throw Error(std::string("results could not be read: ") + e.what());
     }
-    return out;
 }
 
 }  // namespace terl

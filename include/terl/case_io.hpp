@@ -56,7 +56,8 @@ std::string case_json(const Case& c);
 std::string results_json(const std::vector<PointResult>& results);
 std::string results_csv(const std::vector<PointResult>& results);
 
-// Reads results written by results_json (for tools and tests).
+// Reads results written by results_json (for tools and tests); terl::Error ("results could not
+// be read: " and the reason) for anything else.
 std::vector<PointResult> parse_results(const std::string& text);
 
 // The value with 17 significant digits, as the JSON and CSV files write it.

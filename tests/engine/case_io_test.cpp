@@ -251,6 +251,14 @@ TEST(CaseIo, RefusalsAreLibraryErrors) {
             "pressure": 1}], "points": []})", "loads[0]", "both", "exactly one of force and radius"},
         {"{\"layers\": [", "", "", ""},
     };
+    for (const char* results : {"{\"results\": [", "{\"results\": [{\"x\": 1}]}"}) {
+        try {
+            terl::parse_results(results);
+            ADD_FAILURE() << "accepted: " << results;
+        } catch (const terl::Error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("results could not be read: ", 0), 0u) << e.what();
+        }
+    }
     for (const auto& c : cases) {
         try {
             terl::parse_case(c.text);
