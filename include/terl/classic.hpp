@@ -16,8 +16,8 @@
 //
 // Threads: an Evaluator owns all its work storage and cached values and is used by one thread
 // at a time (one Evaluator per thread); two evaluators on two threads give the same bits as
-// one alone. run_deck and report_line keep nothing between calls and run on the calling
-// thread; any number of threads may call them at once.
+// one alone. run_deck and report_line run on the calling thread and share only the shipped
+// quadrature table, read once and never changed: any number of threads may call them at once.
 #pragma once
 
 #include <memory>
