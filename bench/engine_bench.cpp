@@ -45,7 +45,7 @@ struct ClassicTables {
 void BM_EnginePoint(benchmark::State& state) {
     const ExamplePoint p = kExample[state.range(0)];
     const bool cold = state.range(1) == 1;
-    const terl::CircularLoad load = terl::load_from_force(0, 0, 40000, 0.8);
+    const terl::CircularLoad load = terl::CircularLoad::from_force(0, 0, 40000, 0.8);
     const terl::EngineOptions options{1e-4, 1};
     terl::Engine warm(kFiveLayers, options);
     const int layer = warm.layers_at(p.z).front();
@@ -116,7 +116,7 @@ BENCHMARK(BM_ClassicDeckRun)->Unit(benchmark::kMicrosecond);
 // The example deck's twelve evaluations (one wheel; interface points twice) as one run with a
 // new engine, everything included.
 void BM_EngineDeckRun(benchmark::State& state) {
-    const terl::CircularLoad load = terl::load_from_force(0, 0, 40000, 0.8);
+    const terl::CircularLoad load = terl::CircularLoad::from_force(0, 0, 40000, 0.8);
     int count = 0;
     for (auto _ : state) {
         terl::Engine e(kFiveLayers, {1e-4, 1});
@@ -138,8 +138,8 @@ void BM_EngineGrid(benchmark::State& state) {
     std::vector<terl::Point> points;
     for (int k = 0; k < 100; ++k)
         for (int i = 0; i < 100; ++i) points.push_back({-500.0 + 1310.0 * i / 99.0, 0.0, 10.0 * k});
-    const std::vector<terl::CircularLoad> loads = {terl::load_from_force(0, 0, 40000, 0.8),
-                                                   terl::load_from_force(310, 0, 40000, 0.8)};
+    const std::vector<terl::CircularLoad> loads = {terl::CircularLoad::from_force(0, 0, 40000, 0.8),
+                                                   terl::CircularLoad::from_force(310, 0, 40000, 0.8)};
     for (auto _ : state) {
         terl::Engine e(kFiveLayers, {1e-4, 1});
         benchmark::DoNotOptimize(e.evaluate(loads, points));

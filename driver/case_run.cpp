@@ -40,7 +40,7 @@ void run_case(const ProgramOptions& options) {
         terl::Engine engine(c.layers, {options.tolerance, options.threads});
         ProgressBar bar;
         try {
-            results = engine.evaluate(c.circular_loads(), c.points,
+            results = engine.evaluate(c.loads, c.points,
                                       [&](std::size_t done, std::size_t total) { bar.update(done, total); });
         } catch (const terl::InputError& e) {
             error_stop(std::string(e.what()) + ", file \"" + file + "\"", StopStatus::BadInput);

@@ -15,19 +15,8 @@ namespace terl {
 
 using nlohmann::json;
 
-CircularLoad LoadInput::load() const {
-    if (by_force) return load_from_force(x, y, force, pressure);
-    return {x, y, radius, pressure};
-}
-
-std::vector<CircularLoad> Case::circular_loads() const {
-    std::vector<CircularLoad> out;
-    for (const LoadInput& l : loads) out.push_back(l.load());
-    return out;
-}
-
 CaseSyntaxError::CaseSyntaxError(int line, int column, const std::string& detail)
-    : std::runtime_error("malformed JSON at line " + std::to_string(line) + ", column " +
+    : Error("malformed JSON at line " + std::to_string(line) + ", column " +
                          std::to_string(column) + ": " + detail),
       line_(line), column_(column), detail_(detail) {}
 
@@ -313,7 +302,7 @@ Case parse_case(const std::string& text) {
         const std::string path = path_of("loads", i);
         const json& l = entry(loads, i, path);
         only_keys(l, path, {"x", "y", "force", "radius", "pressure"});
-        LoadInput in;
+        CircularLoad in;
         in.x = number(member(l, path, "x"), path + ".x");
         in.y = number(member(l, path, "y"), path + ".y");
         const bool force = l.contains("force");
@@ -324,7 +313,6 @@ Case parse_case(const std::string& text) {
                  path + " has " + (force ? "both force and radius" : "neither force nor radius") +
                      "; give exactly one of them");
         }
-        in.by_force = force;
         in.pressure = number(member(l, path, "pressure"), path + ".pressure");
         if (force) {
             in.force = number(l["force"], path + ".force");
@@ -334,7 +322,7 @@ Case parse_case(const std::string& text) {
         }
         c.loads.push_back(in);
     }
-    check_loads(c.circular_loads());
+    check_loads(c.loads);
 
     const json& points = list(root, "points");
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -363,10 +351,10 @@ std::string case_json(const Case& c) {
     }
     o << "],\n \"loads\":  [";
     for (std::size_t i = 0; i < c.loads.size(); ++i) {
-        const LoadInput& l = c.loads[i];
+        const CircularLoad& l = c.loads[i];
         o << (i ? ",\n            " : "") << "{\"x\": " << number17(l.x) << ", \"y\": " << number17(l.y)
-          << (l.by_force ? ", \"force\": " : ", \"radius\": ")
-          << number17(l.by_force ? l.force : l.radius) << ", \"pressure\": " << number17(l.pressure)
+          << (l.given_by_force() ? ", \"force\": " : ", \"radius\": ")
+          << number17(l.given_by_force() ? l.force : l.radius) << ", \"pressure\": " << number17(l.pressure)
           << "}";
     }
     o << "],\n \"points\": [";
@@ -428,25 +416,30 @@ std::string results_csv(const std::vector<PointResult>& results) {
 }
 
 std::vector<PointResult> parse_results(const std::string& text) {
-    const json root = json::parse(text);
-    std::vector<PointResult> out;
-    const auto tensor = [](const json& j) {
-        return Tensor{j.at("xx").get<double>(), j.at("yy").get<double>(), j.at("zz").get<double>(),
-                      j.at("xy").get<double>(), j.at("xz").get<double>(), j.at("yz").get<double>()};
-    };
-    for (const json& r : root.at("results")) {
-        PointResult p;
-        p.point = {r.at("x").get<double>(), r.at("y").get<double>(), r.at("z").get<double>()};
-        p.layer = r.at("layer").get<int>();
-        p.stress = tensor(r.at("stress"));
-        p.strain = tensor(r.at("strain"));
-        const json& d = r.at("displacement");
-        p.displacement = {d.at("x").get<double>(), d.at("y").get<double>(), d.at("z").get<double>()};
-        const json& s = r.at("principal_stress");
-        p.principal_stress = {s.at(0).get<double>(), s.at(1).get<double>(), s.at(2).get<double>()};
-        out.push_back(p);
+    try {
+        const json root = json::parse(text);
+        std::vector<PointResult> out;
+        const auto tensor = [](const json& j) {
+            return Tensor{j.at("xx").get<double>(), j.at("yy").get<double>(), j.at("zz").get<double>(),
+                          j.at("xy").get<double>(), j.at("xz").get<double>(), j.at("yz").get<double>()};
+        };
+        for (const json& r : root.at("results")) {
+            PointResult p;
+            p.point = {r.at("x").get<double>(), r.at("y").get<double>(), r.at("z").get<double>()};
+            p.layer = r.at("layer").get<int>();
+            p.stress = tensor(r.at("stress"));
+            p.strain = tensor(r.at("strain"));
+            const json& d = r.at("displacement");
+            p.displacement = {d.at("x").get<double>(), d.at("y").get<double>(), d.at("z").get<double>()};
+            const json& s = r.at("principal_stress");
+            p.principal_stress = {s.at(0).get<double>(), s.at(1).get<double>(), s.at(2).get<double>()};
+            out.push_back(p);
+        }
+        return out;
+    } catch (const json::exception& e) {
+        // The JSON library's own words, under the library's one error type.
+        throw Error(std::string("results could not be read: ") + e.what());
     }
-    return out;
 }
 
 }  // namespace terl

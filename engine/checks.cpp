@@ -8,13 +8,11 @@
 namespace terl {
 
 InputError::InputError(std::string item, std::string value, std::string allowed)
-    : std::invalid_argument(item + " = " + value + " is outside " + allowed),
-      item_(std::move(item)), value_(std::move(value)), allowed_(std::move(allowed)) {}
+    : Error(item + " = " + value + " is outside " + allowed, item, value, allowed) {}
 
 InputError::InputError(std::string item, std::string value, std::string allowed,
                        const std::string& message)
-    : std::invalid_argument(message), item_(std::move(item)), value_(std::move(value)),
-      allowed_(std::move(allowed)) {}
+    : Error(message, std::move(item), std::move(value), std::move(allowed)) {}
 
 std::string number_text(double value) {
     if (std::isnan(value)) return "nan";
@@ -61,6 +59,15 @@ void check_loads(const std::vector<CircularLoad>& loads) {
         const CircularLoad& l = loads[i];
         require(std::isfinite(l.x), path("loads", i, "x"), l.x, "finite numbers");
         require(std::isfinite(l.y), path("loads", i, "y"), l.y, "finite numbers");
+        if (l.given_by_force()) {
+            if (l.radius != 0.0) {
+                const std::string item = "loads[" + std::to_string(i) + "]";
+                throw InputError(item, "both", "exactly one of force and radius",
+                                 item + " has both force and radius; give exactly one of them");
+            }
+            check_force_and_pressure(int(i), l.force, l.pressure);
+            continue;
+        }
         require(std::isfinite(l.radius) && l.radius > 0.0, path("loads", i, "radius"), l.radius,
                 "radius > 0");
         require(std::isfinite(l.pressure) && l.pressure > 0.0, path("loads", i, "pressure"),
@@ -91,6 +98,8 @@ void check_points(const std::vector<Point>& points) {
         require(std::isfinite(p.x), path("points", i, "x"), p.x, "finite numbers");
         require(std::isfinite(p.y), path("points", i, "y"), p.y, "finite numbers");
         require(std::isfinite(p.z) && p.z >= 0.0, path("points", i, "z"), p.z, "z >= 0");
+        if (p.layer < 0)
+            throw InputError(path("points", i, "layer"), std::to_string(p.layer), "layer >= 0");
     }
 }
 

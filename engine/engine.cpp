@@ -25,10 +25,6 @@
 
 namespace terl {
 
-CircularLoad load_from_force(double x, double y, double force, double pressure) {
-    return {x, y, std::sqrt(force / (std::numbers::pi * pressure)), pressure};
-}
-
 namespace {
 
 using detail::Ladder;
@@ -160,7 +156,7 @@ void Workspace::trim() {
 
 void Workspace::ensure_panels(Ladder& l, std::size_t panels) {
     if (l.panels() >= panels) return;
-    if (!may_extend_) throw std::logic_error("quadrature ladder was not built far enough");
+    if (!may_extend_) throw InternalError("quadrature ladder was not built far enough");
     while (l.panels() < panels) detail::add_panel(l, s_.system, s_.rule);
 }
 
@@ -420,11 +416,20 @@ void check_finite(const PointResult& r, const Item& item) {
     }
 }
 
+// The loads (checked) each given by its radius: what the integration works with.
+std::vector<CircularLoad> by_radius(const std::vector<CircularLoad>& loads) {
+    std::vector<CircularLoad> out;
+    out.reserve(loads.size());
+    for (const CircularLoad& l : loads) out.push_back(CircularLoad::from_radius(l.x, l.y, l.contact_radius(), l.pressure));
+    return out;
+}
+
 }  // namespace
 
-PointResult Engine::evaluate_in_layer(const std::vector<CircularLoad>& loads, const Point& point,
+PointResult Engine::evaluate_in_layer(const std::vector<CircularLoad>& given_loads, const Point& point,
                                       int layer) {
-    check_loads(loads);
+    check_loads(given_loads);
+    const std::vector<CircularLoad> loads = by_radius(given_loads);
     check_points({point});
     check_layer_choice(*this, point.z, layer);
     check_reach(*state_, loads, point, layer, "point");
@@ -499,11 +504,12 @@ std::vector<AxisymmetricResponse> Engine::axisymmetric(double radius, double pre
     return out;
 }
 
-std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& loads,
+std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& given_loads,
                                           const std::vector<Point>& points,
                                           const ProgressCallback& progress) {
-    check_loads(loads);
+    check_loads(given_loads);
     check_points(points);
+    const std::vector<CircularLoad> loads = by_radius(given_loads);
     State& s = *state_;
 
     // Every (point, layer) evaluation, in output order.
@@ -513,7 +519,13 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& loads
     };
     std::vector<Task> tasks;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        for (int layer : layers_at(points[i].z)) {
+        const std::vector<int> at = layers_at(points[i].z);
+        const int chosen = points[i].layer;
+        if (chosen != 0 && std::find(at.begin(), at.end(), chosen) == at.end())
+            throw InputError("points[" + std::to_string(i) + "].layer", std::to_string(chosen),
+                             "the layers whose extent holds z = " + number_text(points[i].z));
+        for (int layer : at) {
+            if (chosen != 0 && layer != chosen) continue;
             check_reach(s, loads, points[i], layer, "points[" + std::to_string(i) + "]");
             tasks.push_back({i, layer - 1});
         }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "terl/error.hpp"
+
 namespace terl::detail {
 
 Derivatives solution_derivatives(int b, double x, double y, double ex, double ey) {
@@ -113,7 +115,7 @@ void LayerSystem::solve(double m, double* coefficients) {
         int pivot = j;
         for (int i = j + 1; i <= last_row; ++i)
             if (std::fabs(at(i, j)) > std::fabs(at(pivot, j))) pivot = i;
-        if (at(pivot, j) == 0.0) throw std::runtime_error("singular layer system");
+        if (at(pivot, j) == 0.0) throw Error("singular layer system", "layers");
         if (pivot != j) {
             for (int c = j; c <= last_col; ++c) std::swap(at(j, c), at(pivot, c));
             std::swap(rhs[j], rhs[pivot]);

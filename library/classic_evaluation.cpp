@@ -1,5 +1,7 @@
 #include "terl/classic.hpp"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,8 +55,10 @@ auto reporting_errors(Work work) {
     }
 }
 
-Response response_of(const ResultRow& row) {
-    return {row[2], row[3], row[4], row[5], row[6], row[7], row[8], row[9]};
+// A row's responses, widened exactly; the program has no radial displacement.
+AxisymmetricResponse response_of(const ResultRow& row) {
+    return {row[2], row[3], row[4], row[5], row[6], row[7], row[8], row[9],
+            std::numeric_limits<double>::quiet_NaN()};
 }
 
 }  // namespace
@@ -68,9 +72,11 @@ Evaluator::~Evaluator() = default;
 Evaluator::Evaluator(Evaluator&&) noexcept = default;
 Evaluator& Evaluator::operator=(Evaluator&&) noexcept = default;
 
-std::vector<Response> Evaluator::evaluate(const std::vector<Layer>& layers,
-                                          const CircularLoad& load,
-                                          const std::vector<Point>& points) {
+// The program computes in single precision: every value given is rounded to the nearest float
+// here, and its checks see the rounded values.
+std::vector<AxisymmetricResponse> Evaluator::evaluate(const std::vector<Layer>& layers,
+                                                      const CircularLoad& load,
+                                                      const std::vector<Point>& points) {
     return reporting_errors([&] {
         const auto refuse_if = [](const CheckText& problem) {
             if (problem) throw Error(static_cast<int>(StopStatus::BadInput), *problem);
@@ -79,30 +85,37 @@ std::vector<Response> Evaluator::evaluate(const std::vector<Layer>& layers,
         d.NL = int(layers.size());
         refuse_if(layer_count_problem(d.NL));
         for (int i = 1; i <= d.NL; ++i) {
-            d.E(i) = layers[i - 1].modulus;
-            d.PR(i) = layers[i - 1].poisson;
-            if (i < d.NL) d.H(i) = layers[i - 1].thickness;
+            d.E(i) = float(layers[i - 1].E);
+            d.PR(i) = float(layers[i - 1].nu);
+            if (i < d.NL) d.H(i) = float(layers[i - 1].thickness);
             refuse_if(modulus_problem(i, d.E(i)));
             refuse_if(subnormal_modulus_problem(i, d.E(i)));
             refuse_if(poisson_ratio_problem(i, d.PR(i)));
             if (i < d.NL) {
                 refuse_if(thickness_problem(i, d.H(i)));
                 refuse_if(subnormal_thickness_problem(i, d.H(i)));
+                if (layers[i - 1].interface != Interface::bonded) {
+                    const std::string item = "layers[" + std::to_string(i - 1) + "].interface";
+                    throw Error(static_cast<int>(StopStatus::BadInput),
+                                item + " = frictionless is outside bonded (the classic evaluation "
+                                       "joins every layer to the next)",
+                                item, "frictionless", "bonded");
+                }
             }
         }
-        const bool by_radius = load.radius != 0.0f;
-        if (by_radius == (load.force != 0.0f)) {
+        const bool by_radius = load.radius != 0.0;
+        if (by_radius == (load.force != 0.0)) {
             refuse_if(std::string(by_radius ? "the load has both a force and a radius"
                                             : "the load has neither a force nor a radius") +
                       "; give exactly one of them");
         }
-        d.Q = load.pressure;
+        d.Q = float(load.pressure);
         refuse_if(tyre_pressure_problem(d.Q));
-        float RADIUS = load.radius;
+        float RADIUS = float(load.radius);
         if (by_radius) {
             refuse_if(given_radius_problem(RADIUS));
         } else {
-            d.LOAD = load.force;
+            d.LOAD = float(load.force);
             refuse_if(wheel_load_problem(d.LOAD));
             refuse_if(contact_radius_problem(d.LOAD, d.Q));
             contact_radius(d.LOAD, d.Q, RADIUS);
@@ -113,12 +126,14 @@ std::vector<Response> Evaluator::evaluate(const std::vector<Layer>& layers,
         for (std::size_t p = 0; p < points.size(); ++p) {
             const int number = int(p) + 1;
             const Point& at = points[p];
-            refuse_if(depth_problem(number, at.depth, d.NL, d.H));
-            refuse_if(distance_problem(number, at.offset));
+            const float depth = float(at.z);
+            const float offset = float(std::hypot(at.x - load.x, at.y - load.y));
+            refuse_if(depth_problem(number, depth, d.NL, d.H));
+            refuse_if(distance_problem(number, offset));
             int LAY = at.layer;
             bool found = false, on_interface = false;
             int holding = 0;
-            find_layer(at.depth, d.NL, d.H, holding, found, on_interface);
+            find_layer(depth, d.NL, d.H, holding, found, on_interface);
             if (LAY == 0) {
                 LAY = holding;
             } else if (LAY < 1 || LAY > d.NL) {
@@ -127,14 +142,14 @@ std::vector<Response> Evaluator::evaluate(const std::vector<Layer>& layers,
                           std::to_string(d.NL));
             } else if (LAY != holding && !(on_interface && LAY == holding + 1)) {
                 refuse_if("layer of point " + std::to_string(number) + " = " + std::to_string(LAY) +
-                          " does not hold its depth " + value_text(at.depth) + " mm (layer " +
+                          " does not hold its depth " + value_text(depth) + " mm (layer " +
                           std::to_string(holding) + (on_interface ? " or " + std::to_string(holding + 1) : "") +
                           " does)");
             }
-            const ResultRow row = impl_->evaluator.row(at.depth, at.offset, LAY, d.NL, d.E, d.PR,
+            const ResultRow row = impl_->evaluator.row(depth, offset, LAY, d.NL, d.E, d.PR,
                                                        d.H, RADIUS, d.Q, g.XG, g.WG, g.NG,
                                                        kBondFull);
-            evaluations.push_back({number, 1, at.depth, at.offset, LAY, 1, row});
+            evaluations.push_back({number, 1, depth, offset, LAY, 1, row});
         }
         // A point given in the layer below an interface pairs with the one before it, as the
         // program's second row of an interface point does.
@@ -147,7 +162,7 @@ std::vector<Response> Evaluator::evaluate(const std::vector<Layer>& layers,
         std::vector<DeckEvaluation> list;
         for (const Evaluation& ev : evaluations) list.push_back({ev.point, 1, ev.Z, ev.R, ev.LAY, ev.kind});
         if (!list.empty()) check_against_engine(evaluations, list, d, RADIUS, false, [](const std::string&) {});
-        std::vector<Response> out;
+        std::vector<AxisymmetricResponse> out;
         for (const Evaluation& ev : evaluations) out.push_back(response_of(ev.row));
         return out;
     });
@@ -160,7 +175,7 @@ std::vector<ReportRow> run_deck(const std::string& deck_text, std::vector<std::s
         try {
             terl::check_options(engine_options);
         } catch (const terl::InputError& e) {
-            throw Error(static_cast<int>(StopStatus::BadInput), e.what());
+            throw Error(static_cast<int>(StopStatus::BadInput), e.what(), e.item(), e.value(), e.allowed());
         }
     }
     return reporting_errors([&] {
@@ -174,7 +189,7 @@ std::vector<ReportRow> run_deck(const std::string& deck_text, std::vector<std::s
 
         std::vector<ReportRow> rows;
         const auto add = [&rows](const ResultRow& row, bool below_interface) {
-            rows.push_back({row[0], row[1], below_interface, response_of(row)});
+            rows.push_back({Point{row[1], 0.0, row[0], 0}, below_interface, response_of(row)});
         };
         if (options.accurate) {
             for (const AccurateDeckRow& row : accurate_deck_rows(d, engine_options))
@@ -198,10 +213,10 @@ std::vector<ReportRow> run_deck(const std::string& deck_text, std::vector<std::s
 
 std::string report_line(const ReportRow& row) {
     ResultTable RES("RES");
-    const Response& r = row.response;
-    const float values[kResultColumns] = {row.depth,  row.offset, r.sigma_z, r.sigma_t, r.sigma_r,
-                                          r.tau_rz,   r.disp_z,   r.eps_z,   r.eps_t,   r.eps_r};
-    for (int k = 1; k <= kResultColumns; ++k) RES(1, k) = values[k - 1];
+    const AxisymmetricResponse& r = row.response;
+    const double values[kResultColumns] = {row.point.z, row.point.x, r.sigma_z, r.sigma_t, r.sigma_r,
+                                           r.tau_rz,    r.disp_z,    r.eps_z,   r.eps_t,   r.eps_r};
+    for (int k = 1; k <= kResultColumns; ++k) RES(1, k) = float(values[k - 1]);
     return result_record(RES, 1, row.below_interface ? 2 : 1);
 }
 

@@ -149,7 +149,9 @@ PlotProblem read_case_problem(const std::string& path) {
     }
     PlotProblem p;
     p.layers = c.layers;
-    p.loads = c.circular_loads();
+    // The pictures measure every load by its radius.
+    for (const terl::CircularLoad& l : c.loads)
+        p.loads.push_back(terl::CircularLoad::from_radius(l.x, l.y, l.contact_radius(), l.pressure));
     p.points = c.points;
     bool same = true;
     for (const terl::CircularLoad& l : p.loads)

@@ -14,7 +14,7 @@
 
 struct PlotProblem {
     std::vector<terl::Layer> layers;
-    std::vector<terl::CircularLoad> loads;
+    std::vector<terl::CircularLoad> loads;  // each given by its radius
     std::vector<terl::Point> points;  // the input's points (a deck's: x = R, y = 0, z = Z)
     bool classic = false;             // from a deck: the classic responses, not the tensors
     std::string title;                // names the structure and the load

@@ -17,6 +17,7 @@
 #include "terl/checks.hpp"
 #include "terl/classic.hpp"
 #include "terl/engine.hpp"
+#include "terl/error.hpp"
 #include "terl/input_error.hpp"
 
 namespace py = pybind11;
@@ -30,19 +31,24 @@ struct PythonErrorPending {};
 // terl._terl.Stopped: a run ended because its caller's stop was set.
 PyObject* stopped_error = nullptr;
 
-// Library errors about the input become ValueError with the library's words and, after them,
-// where the input came from (", file \"case.json\"", as terlfile says it). Threads that could
-// not be started, memory and the library's own faults (logic errors) keep their exceptions
-// (RuntimeError, MemoryError).
+// The library's errors (terl::Error: bad input, a case that is not JSON, a layered system
+// that cannot be solved, a deck the program refuses) become ValueError with the library's words
+// and, after them, where the input came from (", file \"case.json\"", as terlfile says it).
+// Threads that could not be started, memory and the library's own faults (InternalError)
+// keep their exceptions (RuntimeError, MemoryError).
 template <class F>
 auto input_errors_as_value_error(const std::string& where, F&& f) {
     try {
         return f();
     } catch (const std::system_error&) {
         throw;
-    } catch (const std::runtime_error& e) {  // terl::CaseSyntaxError, a singular layer system
+    } catch (const terl::InternalError&) {
+        throw;
+    } catch (const terl::Error& e) {
         throw py::value_error(e.what() + where);
-    } catch (const std::invalid_argument& e) {  // terl::InputError
+    } catch (const std::runtime_error& e) {
+        throw py::value_error(e.what() + where);
+    } catch (const std::invalid_argument& e) {  // the JSON reader's own errors, as turned below
         throw py::value_error(e.what() + where);
     } catch (const std::out_of_range& e) {
         throw py::value_error(e.what() + where);
@@ -62,6 +68,8 @@ std::vector<terl::PointResult> evaluate_case(const std::string& text, const std:
             return terl::parse_case(text);
         } catch (const std::bad_alloc&) {
             throw;
+        } catch (const terl::Error&) {
+            throw;
         } catch (const std::logic_error&) {
             throw;
         } catch (const std::runtime_error&) {
@@ -74,7 +82,7 @@ std::vector<terl::PointResult> evaluate_case(const std::string& text, const std:
     });
     return input_errors_as_value_error(where, [&] {
         terl::Engine engine(c.layers, {tolerance, threads});
-        return engine.evaluate(c.circular_loads(), c.points, progress);
+        return engine.evaluate(c.loads, c.points, progress);
     });
 }
 
@@ -179,16 +187,16 @@ py::tuple classic_rows(const std::string& deck_text, bool accurate, const std::s
     }
     for (std::string& w : warnings) w = named_deck(std::move(w), path);
     py::dict d;
-    d["Z"] = column<double>(rows, [](const ReportRow& r) { return double(r.depth); });
-    d["R"] = column<double>(rows, [](const ReportRow& r) { return double(r.offset); });
-    d["SigmaZ"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.sigma_z); });
-    d["SigmaT"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.sigma_t); });
-    d["SigmaR"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.sigma_r); });
-    d["TaoRZ"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.tau_rz); });
-    d["DispZ"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.disp_z); });
-    d["epZ"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.eps_z); });
-    d["epT"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.eps_t); });
-    d["epR"] = column<double>(rows, [](const ReportRow& r) { return double(r.response.eps_r); });
+    d["Z"] = column<double>(rows, [](const ReportRow& r) { return r.point.z; });
+    d["R"] = column<double>(rows, [](const ReportRow& r) { return r.point.x; });
+    d["SigmaZ"] = column<double>(rows, [](const ReportRow& r) { return r.response.sigma_z; });
+    d["SigmaT"] = column<double>(rows, [](const ReportRow& r) { return r.response.sigma_t; });
+    d["SigmaR"] = column<double>(rows, [](const ReportRow& r) { return r.response.sigma_r; });
+    d["TaoRZ"] = column<double>(rows, [](const ReportRow& r) { return r.response.tau_rz; });
+    d["DispZ"] = column<double>(rows, [](const ReportRow& r) { return r.response.disp_z; });
+    d["epZ"] = column<double>(rows, [](const ReportRow& r) { return r.response.eps_z; });
+    d["epT"] = column<double>(rows, [](const ReportRow& r) { return r.response.eps_t; });
+    d["epR"] = column<double>(rows, [](const ReportRow& r) { return r.response.eps_r; });
     d["below_interface"] = column<bool>(rows, [](const ReportRow& r) { return r.below_interface; });
     return py::make_tuple(d, warnings);
 }

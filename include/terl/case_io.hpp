@@ -8,39 +8,29 @@
 // errors. Results: {"results": [{"x", "y", "z", "layer", "stress": {...}, "strain": {...},
 // "displacement": {"x", "y", "z"}, "principal_stress": [s1, s2, s3]}, ...]}, numbers with 17
 // significant digits.
+//
+// Errors: CaseSyntaxError and InputError as said below (both terl::Error). Every function here
+// works on its arguments alone and may be called from any number of threads at once.
 #pragma once
 
 #include <iosfwd>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "terl/engine.hpp"
+#include "terl/error.hpp"
 
 namespace terl {
 
-// A load as the case gave it: by force (N) or by radius (mm), with its pressure.
-struct LoadInput {
-    double x = 0.0;
-    double y = 0.0;
-    bool by_force = true;
-    double force = 0.0;   // when by_force
-    double radius = 0.0;  // when not by_force
-    double pressure = 0.0;
-
-    CircularLoad load() const;
-};
-
 struct Case {
     std::vector<Layer> layers;
-    std::vector<LoadInput> loads;
-    std::vector<Point> points;
-
-    std::vector<CircularLoad> circular_loads() const;
+    std::vector<CircularLoad> loads;  // in the form the case gave them (by force or by radius)
+    std::vector<Point> points;        // layer 0: a case's points have no layer
 };
 
-// Text that is not JSON: line and column (1-based) of the first offending character.
-class CaseSyntaxError : public std::runtime_error {
+// Text that is not JSON: line and column (1-based) of the first offending character; item,
+// value and allowed are empty.
+class CaseSyntaxError : public Error {
 public:
     CaseSyntaxError(int line, int column, const std::string& detail);
     int line() const noexcept { return line_; }
@@ -59,14 +49,15 @@ private:
 // nesting deeper than 64 levels. Messages quote at most 40 characters of a value or key.
 Case parse_case(const std::string& text);
 
-// The case as JSON text (loads in the form they were given).
+// The case as JSON text (loads in the form they were given; a point's layer is not written).
 std::string case_json(const Case& c);
 
 // Results as JSON text, and as CSV (a header line, then one row per result).
 std::string results_json(const std::vector<PointResult>& results);
 std::string results_csv(const std::vector<PointResult>& results);
 
-// Reads results written by results_json (for tools and tests).
+// Reads results written by results_json (for tools and tests); terl::Error ("results could not
+// be read: " and the reason) for anything else.
 std::vector<PointResult> parse_results(const std::string& text);
 
 // The value with 17 significant digits, as the JSON and CSV files write it.

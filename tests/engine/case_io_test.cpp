@@ -23,10 +23,10 @@ TEST(CaseIo, ReadsTheDocumentedExample) {
     EXPECT_EQ(c.layers[1].thickness, 250.0);
     EXPECT_EQ(c.layers[2].E, 50.0);
     ASSERT_EQ(c.loads.size(), 2u);
-    EXPECT_TRUE(c.loads[0].by_force);
-    EXPECT_NEAR(c.loads[0].load().radius, 126.15662610100802, 1e-12);  // sqrt(40000/(0.8 pi))
-    EXPECT_FALSE(c.loads[1].by_force);
-    EXPECT_EQ(c.loads[1].load().radius, 126.2);
+    EXPECT_TRUE(c.loads[0].given_by_force());
+    EXPECT_NEAR(c.loads[0].contact_radius(), 126.15662610100802, 1e-12);  // sqrt(40000/(0.8 pi))
+    EXPECT_FALSE(c.loads[1].given_by_force());
+    EXPECT_EQ(c.loads[1].contact_radius(), 126.2);
     ASSERT_EQ(c.points.size(), 2u);
     EXPECT_EQ(c.points[1].z, 350.0);
 }
@@ -234,6 +234,39 @@ TEST(CaseIo, MalformedJsonGivesLineAndColumn) {
                                                   0),
                       0u)
                 << e.what();
+        }
+    }
+}
+
+// Both kinds of refusal are terl::Error: a bad value names itself, text that is not JSON has
+// no item (its place is its line and column).
+TEST(CaseIo, RefusalsAreLibraryErrors) {
+    const struct {
+        std::string text;
+        std::string item, value, allowed;
+    } cases[] = {
+        {R"({"layers": [{"E": 3000, "nu": 0.7}], "loads": [], "points": []})", "layers[0].nu", "0.7",
+         "-1 < nu <= 0.5"},
+        {R"({"layers": [{"E": 3000, "nu": 0.3}], "loads": [{"x": 0, "y": 0, "force": 1, "radius": 2,
+            "pressure": 1}], "points": []})", "loads[0]", "both", "exactly one of force and radius"},
+        {"{\"layers\": [", "", "", ""},
+    };
+    for (const char* results : {"{\"results\": [", "{\"results\": [{\"x\": 1}]}"}) {
+        try {
+            terl::parse_results(results);
+            ADD_FAILURE() << "accepted: " << results;
+        } catch (const terl::Error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("results could not be read: ", 0), 0u) << e.what();
+        }
+    }
+    for (const auto& c : cases) {
+        try {
+            terl::parse_case(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const terl::Error& e) {
+            EXPECT_EQ(e.item(), c.item) << c.text;
+            EXPECT_EQ(e.value(), c.value) << c.text;
+            EXPECT_EQ(e.allowed(), c.allowed) << c.text;
         }
     }
 }

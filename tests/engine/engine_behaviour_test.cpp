@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "terl/checks.hpp"
@@ -201,8 +202,8 @@ TEST(EngineSuperposition, CartesianTensorIsTheRotatedAxisymmetricOne) {
 // Results come in point order, an interface point twice (layer above first), and do not
 // depend on the number of threads, bit for bit.
 TEST(EngineRun, OrderAndThreadIndependence) {
-    const std::vector<CircularLoad> loads = {terl::load_from_force(0, 0, 40000, 0.8),
-                                             terl::load_from_force(310, 0, 40000, 0.8)};
+    const std::vector<CircularLoad> loads = {terl::CircularLoad::from_force(0, 0, 40000, 0.8),
+                                             terl::CircularLoad::from_force(310, 0, 40000, 0.8)};
     std::vector<Point> points = {{0, 0, 0}, {155, 0, 40}, {30, 70, 320}, {600, -40, 10}};
     for (int i = 0; i < 40; ++i) points.push_back({-100.0 + 17.0 * i, 13.0 * (i % 5), 7.0 * i});
     Engine one(structures()[0].layers, {1e-5, 1});
@@ -231,7 +232,7 @@ TEST(EngineRun, OrderAndThreadIndependence) {
 // several (whose workers are joined, not left running), and the engine works on afterwards.
 TEST(EngineRun, ProgressCallbackStopsTheRun) {
     struct Stop {};
-    const std::vector<CircularLoad> loads = {terl::load_from_force(0, 0, 40000, 0.8)};
+    const std::vector<CircularLoad> loads = {terl::CircularLoad::from_force(0, 0, 40000, 0.8)};
     std::vector<Point> points;
     for (int i = 0; i < 3000; ++i) points.push_back({0.5 * i, 0.0, 1.0 + 0.1 * i});
     for (unsigned threads : {1u, 3u}) {
@@ -368,8 +369,8 @@ TEST(EngineInputs, ResultThatIsNotFiniteIsRefused) {
 }
 
 TEST(EngineInputs, LoadFromForce) {
-    const auto l = terl::load_from_force(5, 6, 40000, 0.8);
-    EXPECT_NEAR(l.radius, 126.15662610100802, 1e-9);  // sqrt(40000 / (0.8 pi))
+    const auto l = terl::CircularLoad::from_force(5, 6, 40000, 0.8);
+    EXPECT_NEAR(l.contact_radius(), 126.15662610100802, 1e-9);  // sqrt(40000 / (0.8 pi))
     EXPECT_EQ(l.x, 5);
     EXPECT_EQ(l.pressure, 0.8);
 }
@@ -456,6 +457,74 @@ TEST(EngineBehaviour, AxisymmetricPointsInOneCall) {
         ADD_FAILURE() << "a negative distance was accepted";
     } catch (const terl::InputError& error) {
         EXPECT_EQ(error.item(), "points[1].r") << error.what();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// One load, two ways: by force, and by the radius sqrt(force / (pi pressure)) worked out here.
+TEST(EngineInputs, LoadByForceIsTheLoadOfItsRadius) {
+    Engine by_force({{3000, 0.35, 100}, {50, 0.40}});
+    Engine by_radius({{3000, 0.35, 100}, {50, 0.40}});
+    const double a = std::sqrt(40000.0 / (3.141592653589793 * 0.8));
+    const std::vector<Point> points = {{0, 0, 50}, {200, 100, 300}};
+    const std::vector<PointResult> f = by_force.evaluate({CircularLoad::from_force(10, 20, 40000, 0.8)}, points);
+    const std::vector<PointResult> r = by_radius.evaluate({CircularLoad::from_radius(10, 20, a, 0.8)}, points);
+    ASSERT_EQ(f.size(), r.size());
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        EXPECT_NEAR(f[i].stress.zz, r[i].stress.zz, 1e-12) << i;
+        EXPECT_NEAR(f[i].displacement.z, r[i].displacement.z, 1e-12) << i;
+    }
+    CircularLoad both = CircularLoad::from_force(0, 0, 40000, 0.8);
+    both.radius = 120;
+    try {
+        by_force.evaluate({both}, points);
+        ADD_FAILURE() << "a load with both force and radius accepted";
+    } catch (const terl::InputError& e) {
+        EXPECT_EQ(e.item(), "loads[0]");
+        EXPECT_EQ(std::string(e.what()), "loads[0] has both force and radius; give exactly one of them");
+    }
+}
+
+// A point on an interface gives both layers' results; with a layer, that layer's alone.
+TEST(EngineInputs, PointWithALayerGivesThatLayersResult) {
+    Engine e({{3000, 0.35, 100}, {50, 0.40}});
+    const std::vector<CircularLoad> load = {{0, 0, 126.2, 0.8}};
+    const std::vector<PointResult> both = e.evaluate(load, {{30, 0, 100}});
+    ASSERT_EQ(both.size(), 2u);
+    for (int layer : {1, 2}) {
+        const std::vector<PointResult> one = e.evaluate(load, {{30, 0, 100, layer}});
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_EQ(one[0].layer, layer);
+        EXPECT_EQ(one[0].stress.xx, both[layer - 1].stress.xx);  // the radial stress jumps here
+        EXPECT_EQ(one[0].strain.zz, both[layer - 1].strain.zz);
+    }
+    const std::pair<Point, std::string> refused[] = {
+        {{0, 0, 50, 2}, "points[0].layer = 2 is outside the layers whose extent holds z = 50"},
+        {{0, 0, 50, -1}, "points[0].layer = -1 is outside layer >= 0"}};
+    for (const auto& [point, message] : refused) {
+        try {
+            e.evaluate(load, {point});
+            ADD_FAILURE() << message;
+        } catch (const terl::InputError& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
+}
+
+// Every error of the library is a terl::Error that names what it refused.
+TEST(EngineInputs, ErrorsShareOneBaseWithTheirItem) {
+    try {
+        Engine e({{3000, 0.35, 100}, {-5, 0.40}});
+        ADD_FAILURE() << "a negative modulus accepted";
+    } catch (const terl::Error& error) {
+        EXPECT_NE(dynamic_cast<const terl::InputError*>(&error), nullptr);
+        EXPECT_EQ(error.item(), "layers[1].E");
+        EXPECT_EQ(error.value(), "-5");
+        EXPECT_EQ(error.allowed(), "E > 0");
+        EXPECT_EQ(std::string(error.what()), "layers[1].E = -5 is outside E > 0");
     }
 }
 

@@ -49,10 +49,10 @@ void check_case(const terl::Case& c) {
         check_finite(l.nu, "nu");
         check_finite(l.thickness, "thickness");
     }
-    for (const terl::LoadInput& l : c.loads) {
+    for (const terl::CircularLoad& l : c.loads) {
         check_finite(l.x, "load x");
         check_finite(l.y, "load y");
-        check_finite(l.load().radius, "radius");
+        check_finite(l.contact_radius(), "radius");
         check_finite(l.pressure, "pressure");
     }
     for (const terl::Point& p : c.points) {

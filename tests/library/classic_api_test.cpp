@@ -122,9 +122,10 @@ TEST(ClassicApi, ErrorsAreExceptionsWithTheProgramsWords) {
         }
     }
     terl::classic::Evaluator evaluator;
-    EXPECT_THROW(evaluator.evaluate({{3000, 0.35f, 100}}, {40000, 0.8f}, {{100, 0}}),
+    const terl::CircularLoad wheel = terl::CircularLoad::from_force(0, 0, 40000, 0.8f);
+    EXPECT_THROW(evaluator.evaluate({{3000, 0.35f, 100}}, wheel, {{.z = 100}}),
                  terl::classic::Error);  // one layer
-    EXPECT_THROW(evaluator.evaluate({{3000, 0.35f, 100}, {50, 0.4f, 0}}, {40000, 0.8f}, {{-1, 0}}),
+    EXPECT_THROW(evaluator.evaluate({{3000, 0.35f, 100}, {50, 0.4f, 0}}, wheel, {{.z = -1}}),
                  terl::classic::Error);
 }
 
@@ -133,9 +134,9 @@ TEST(ClassicApi, ErrorsAreExceptionsWithTheProgramsWords) {
 TEST(ClassicApi, EvaluateIsSoundBelowDeepInterfaces) {
     terl::classic::Evaluator evaluator;
     const float e = 150.0f, nu = 0.4f, q = 0.7f, force = 40000.0f;
-    const std::vector<terl::classic::Layer> layers = {{e, nu, 2000.0f}, {e, nu, 0.0f}};
-    const std::vector<terl::classic::Response> r =
-        evaluator.evaluate(layers, {force, q}, {{2000.0f, 0.0f, 2}, {3000.0f, 0.0f}});
+    const std::vector<terl::Layer> layers = {{e, nu, 2000.0f}, {e, nu, 0.0f}};
+    const std::vector<terl::AxisymmetricResponse> r = evaluator.evaluate(
+        layers, terl::CircularLoad::from_force(0, 0, force, q), {{.z = 2000.0f, .layer = 2}, {.z = 3000.0f}});
     ASSERT_EQ(r.size(), 2u);
     const double a = std::sqrt(force / (3.14159265358979 * q));
     for (int i = 0; i < 2; ++i) {
@@ -153,11 +154,11 @@ TEST(ClassicApi, EvaluateIsSoundBelowDeepInterfaces) {
 TEST(ClassicApi, LoadByRadius) {
     terl::classic::Evaluator evaluator;
     const float e = 200.0f, nu = 0.35f, q = 0.6f, a = 150.0f;
-    const std::vector<terl::classic::Layer> layers = {{e, nu, 500.0f}, {e, nu, 0.0f}};
-    terl::classic::CircularLoad load;
+    const std::vector<terl::Layer> layers = {{e, nu, 500.0f}, {e, nu, 0.0f}};
+    terl::CircularLoad load;
     load.pressure = q;
     load.radius = a;
-    const std::vector<terl::classic::Response> r = evaluator.evaluate(layers, load, {{300.0f, 0.0f}, {800.0f, 0.0f}});
+    const std::vector<terl::AxisymmetricResponse> r = evaluator.evaluate(layers, load, {{.z = 300.0f}, {.z = 800.0f}});
     ASSERT_EQ(r.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         const double z = i == 0 ? 300.0 : 800.0;
@@ -167,15 +168,16 @@ TEST(ClassicApi, LoadByRadius) {
         EXPECT_NEAR(r[i].disp_z, w, 1e-3 * w) << z;
     }
     load.force = 40000.0f;
-    EXPECT_THROW(evaluator.evaluate(layers, load, {{300.0f, 0.0f}}), terl::classic::Error);  // both
-    EXPECT_THROW(evaluator.evaluate(layers, {0.0f, q}, {{300.0f, 0.0f}}), terl::classic::Error);  // neither
-    load = {0.0f, q, std::numeric_limits<float>::infinity()};
-    EXPECT_THROW(evaluator.evaluate(layers, load, {{300.0f, 0.0f}}), terl::classic::Error);
+    EXPECT_THROW(evaluator.evaluate(layers, load, {{.z = 300.0f}}), terl::classic::Error);  // both
+    EXPECT_THROW(evaluator.evaluate(layers, terl::CircularLoad::from_force(0, 0, 0.0f, q), {{.z = 300.0f}}),
+                 terl::classic::Error);  // neither
+    load = terl::CircularLoad::from_radius(0, 0, std::numeric_limits<float>::infinity(), q);
+    EXPECT_THROW(evaluator.evaluate(layers, load, {{.z = 300.0f}}), terl::classic::Error);
     // A layer given for a point must hold its depth (both do on the interface).
-    load = {0.0f, q, a};
-    EXPECT_EQ(evaluator.evaluate(layers, load, {{500.0f, 0.0f, 1}, {500.0f, 0.0f, 2}}).size(), 2u);
+    load = terl::CircularLoad::from_radius(0, 0, a, q);
+    EXPECT_EQ(evaluator.evaluate(layers, load, {{.z = 500.0f, .layer = 1}, {.z = 500.0f, .layer = 2}}).size(), 2u);
     try {
-        evaluator.evaluate(layers, load, {{300.0f, 0.0f, 2}});
+        evaluator.evaluate(layers, load, {{.z = 300.0f, .layer = 2}});
         ADD_FAILURE() << "layer 2 accepted for a depth in layer 1";
     } catch (const terl::classic::Error& error) {
         EXPECT_EQ(error.status(), 3);
@@ -183,19 +185,58 @@ TEST(ClassicApi, LoadByRadius) {
     }
 }
 
+// The classic takes the common words: a point's distance is measured from the load's centre
+// wherever that is; values in double that round to the same floats give the same bits; what
+// the classic cannot do (a frictionless interface) is refused naming the item.
+TEST(ClassicApi, CommonWordsWithTheClassicsPrecision) {
+    terl::classic::Evaluator evaluator;
+    const std::vector<terl::Layer> layers = {{3000, 0.35, 100}, {300, 0.35, 250}, {50, 0.40}};
+    const auto centred = evaluator.evaluate(layers, terl::CircularLoad::from_force(0, 0, 40000, 0.8f),
+                                            {{.x = 155, .z = 100}});
+    // 93, 124, 155: a right triangle, so the distance is 155 exactly.
+    const auto moved = evaluator.evaluate(layers, terl::CircularLoad::from_force(100, 50, 40000, 0.8),
+                                          {{.x = 193, .y = 174, .z = 100}});
+    ASSERT_EQ(centred.size(), 1u);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(std::memcmp(&centred[0], &moved[0], sizeof centred[0]), 0);
+    EXPECT_EQ(double(float(centred[0].sigma_z)), centred[0].sigma_z);  // a float, widened
+    EXPECT_TRUE(std::isnan(centred[0].disp_r));
+
+    std::vector<terl::Layer> frictionless = layers;
+    frictionless[1].interface = terl::Interface::frictionless;
+    try {
+        evaluator.evaluate(frictionless, terl::CircularLoad::from_force(0, 0, 40000, 0.8), {{.z = 100}});
+        ADD_FAILURE() << "a frictionless interface accepted";
+    } catch (const terl::Error& e) {
+        const auto* classic = dynamic_cast<const terl::classic::Error*>(&e);
+        ASSERT_NE(classic, nullptr);
+        EXPECT_EQ(classic->status(), 3);
+        EXPECT_EQ(e.item(), "layers[1].interface");
+        EXPECT_EQ(e.value(), "frictionless");
+        EXPECT_EQ(e.allowed(), "bonded");
+    }
+    // The bottom layer has no interface: its setting is ignored.
+    frictionless = layers;
+    frictionless[2].interface = terl::Interface::frictionless;
+    EXPECT_EQ(evaluator.evaluate(frictionless, terl::CircularLoad::from_force(0, 0, 40000, 0.8), {{.x = 155, .z = 100}})
+                  .size(),
+              1u);
+}
+
 // Each thread's own evaluator over a run of decks gives exactly the bits of one evaluator alone.
 TEST(ClassicApi, EvaluatorsOnTwoThreadsGiveTheBitsOfOne) {
-    const std::vector<terl::classic::Layer> layers = {
+    const std::vector<terl::Layer> layers = {
         {5000, 0.35f, 40}, {4000, 0.35f, 80}, {500, 0.35f, 200}, {150, 0.40f, 300}, {50, 0.45f, 0}};
-    std::vector<terl::classic::Point> points;
+    std::vector<terl::Point> points;
     for (float z : {0.0f, 40.0f, 120.0f, 320.0f, 620.0f, 800.0f}) {
-        for (float r : {0.0f, 155.0f, 310.0f}) points.push_back({z, r});
+        for (float r : {0.0f, 155.0f, 310.0f}) points.push_back({.x = r, .z = z});
     }
     auto run = [&](float force) {
         terl::classic::Evaluator evaluator;
-        std::vector<terl::classic::Response> all;
+        std::vector<terl::AxisymmetricResponse> all;
         for (int round = 0; round < 3; ++round) {
-            for (const auto& r : evaluator.evaluate(layers, {force + 1000.0f * round, 0.8f}, points)) {
+            const auto wheel = terl::CircularLoad::from_force(0, 0, force + 1000.0f * round, 0.8f);
+            for (const auto& r : evaluator.evaluate(layers, wheel, points)) {
                 all.push_back(r);
             }
         }
@@ -203,7 +244,7 @@ TEST(ClassicApi, EvaluatorsOnTwoThreadsGiveTheBitsOfOne) {
     };
     const auto alone_a = run(40000.0f);
     const auto alone_b = run(50000.0f);
-    std::vector<terl::classic::Response> threaded_a, threaded_b;
+    std::vector<terl::AxisymmetricResponse> threaded_a, threaded_b;
     std::thread ta([&] { threaded_a = run(40000.0f); });
     std::thread tb([&] { threaded_b = run(50000.0f); });
     ta.join();

@@ -102,7 +102,7 @@ TEST(Terlplot, DeckProfilePanelsCurvesInterfacesAndRanges) {
     ASSERT_EQ(panels.size(), 8u);
 
     terl::Engine engine({{5000, 0.35, 40}, {4000, 0.35, 80}, {500, 0.35, 200}, {150, 0.40, 300}, {50, 0.45}});
-    const std::vector<terl::CircularLoad> load = {terl::load_from_force(0, 0, 40000, 0.8)};
+    const std::vector<terl::CircularLoad> load = {terl::CircularLoad::from_force(0, 0, 40000, 0.8)};
     std::vector<terl::Point> points;
     for (double x : {0.0, 155.0})
         for (int k = 0; k <= 500; ++k) points.push_back({x, 0.0, 2.0 * k});
