@@ -163,7 +163,7 @@ TEST(TerlplotPanels, DeckProfilePanelsDrawTheirNamedResponses) {
     ASSERT_EQ(panels.size(), 8u);
 
     terl::Engine engine(kLayers);
-    const terl::CircularLoad wheel = terl::load_from_force(0.0, 0.0, 50000.0, 0.7);
+    const terl::CircularLoad wheel = terl::CircularLoad::from_force(0.0, 0.0, 50000.0, 0.7);
     for (std::size_t i = 0; i < 8; ++i) {
         const SvgPanel& p = panels[i];
         ASSERT_EQ(p.title, named[i].title);
@@ -176,7 +176,7 @@ TEST(TerlplotPanels, DeckProfilePanelsDrawTheirNamedResponses) {
             if (z < 0.0 || std::any_of(std::begin(kInterfaces), std::end(kInterfaces),
                                        [&](double h) { return std::fabs(z - h) < 2.0; }))
                 continue;
-            all.push_back(engine.axisymmetric(wheel.radius, wheel.pressure, z, 200.0, engine.layers_at(z).front()));
+            all.push_back(engine.axisymmetric(wheel.contact_radius(), wheel.pressure, z, 200.0, engine.layers_at(z).front()));
             depth.push_back(z);
             drawn.push_back(p.x.value(v.x));
             want.push_back(named[i].value(all.back()));
