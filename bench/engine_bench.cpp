@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FINAL.hpp"
+#include "final_console_lines.hpp"
 #include "classic_bench.hpp"
 #include "point_evaluator.hpp"
 #include "value_cache.hpp"

@@ -12,6 +12,7 @@
 
 #include "ABCD.hpp"
 #include "FINAL.hpp"
+#include "final_console_lines.hpp"
 #include "classic_bench.hpp"
 #include "point_evaluator.hpp"
 #include "driver_tables.hpp"

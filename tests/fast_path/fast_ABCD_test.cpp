@@ -10,6 +10,7 @@
 
 #include "ABCD.hpp"
 #include "FINAL.hpp"
+#include "final_console_lines.hpp"
 #include "point_evaluator.hpp"
 #include "random_structure.hpp"
 

@@ -1,4 +1,5 @@
 #include "FINAL.hpp"
+#include "final_console_lines.hpp"
 
 #include <gtest/gtest.h>
 

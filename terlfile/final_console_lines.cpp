@@ -22,3 +22,10 @@ void write_final_lines(const ResultRow& row) {
     }
     std::fwrite(console, 1, sizeof console, stdout);
 }
+
+void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const LayerTable& E,
+           const LayerTable& PR, const LayerTable& H, const float& RADIUS, const float& Q,
+           const GaussTable& XG, const GaussTable& WG, const GaussCounts& NG, const int& BOND,
+           const int& IROW, ResultTable& RES) {
+    FINAL(Z, R, LAY, NL, E, PR, H, RADIUS, Q, XG, WG, NG, BOND, IROW, RES, write_final_lines);
+}
