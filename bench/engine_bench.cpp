@@ -17,6 +17,8 @@
 #include "solver_tables.hpp"
 #include "terl/engine.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 // examples/five-layer/TERLOMA.in

@@ -17,10 +17,12 @@
 #include "point_evaluator.hpp"
 #include "driver_tables.hpp"
 #include "value_cache.hpp"
-#include "layer_system.hpp"
+#include "abcd_system.hpp"
 #include "point_geometry.hpp"
 #include "kernels/solve_layer_batch.hpp"
 #include "kernels/solve_layer_system.hpp"
+
+using namespace terl::classic;
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace terl::classic {
+
 double deck_value(float value) {
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
@@ -24,3 +26,5 @@ terl::CircularLoad deck_wheel(const DeckValues& d, double x) {
     const double pressure = deck_value(d.Q);
     return {x, 0.0, std::sqrt(deck_value(d.LOAD) / (std::numbers::pi * pressure)), pressure};
 }
+
+}  // namespace terl::classic

@@ -7,6 +7,8 @@
 #include "driver_tables.hpp"
 #include "terl/engine.hpp"
 
+namespace terl::classic {
+
 // The deck's values once read and checked.
 struct DeckValues {
     int NL = 0;
@@ -33,3 +35,5 @@ std::vector<terl::Layer> deck_layers(const DeckValues& d);
 // The deck's wheel as a load of the engine: pressure Q on the contact radius of LOAD and Q,
 // centred at x.
 terl::CircularLoad deck_wheel(const DeckValues& d, double x);
+
+}  // namespace terl::classic

@@ -20,6 +20,8 @@
 #include "responses.hpp"
 #include "terl/engine.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 constexpr const char* kVersion = "terlplot 1.0 (accurate engine, PLplot)";

@@ -1,6 +1,8 @@
 #pragma once
 #include "solver_tables.hpp"
 
+namespace terl::classic {
+
 // Receives FINAL's row for its five console lines. The console is the program's: FINAL only
 // hands the row over.
 using FinalLinesWriter = void (*)(const ResultRow& row);
@@ -20,3 +22,5 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
            const LayerTable& PR, const LayerTable& H, const float& RADIUS, const float& Q,
            const GaussTable& XG, const GaussTable& WG, const GaussCounts& NG, const int& BOND,
            const int& IROW, ResultTable& RES, FinalLinesWriter write_lines);
+
+}  // namespace terl::classic

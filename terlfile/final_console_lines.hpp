@@ -4,6 +4,8 @@
 #include "FINAL.hpp"
 #include "solver_tables.hpp"
 
+namespace terl::classic {
+
 // SigmaZ, SigmaT, SigmaR, DispZ, TaoRZ of a row, one labelled free-format line each.
 void write_final_lines(const ResultRow& row);
 
@@ -12,3 +14,5 @@ void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const 
            const LayerTable& PR, const LayerTable& H, const float& RADIUS, const float& Q,
            const GaussTable& XG, const GaussTable& WG, const GaussCounts& NG, const int& BOND,
            const int& IROW, ResultTable& RES);
+
+}  // namespace terl::classic

@@ -13,6 +13,8 @@
 #include "error_stop.hpp"
 #include "output_paths.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 constexpr const char* kVersion = "terlfile 1.1 (classic algorithm; accurate engine with --accurate or --case)";

@@ -8,6 +8,8 @@
 #include "stop_of.hpp"
 #include "test_files.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 constexpr double kUnchanged = -7.0;  // every item holds this before a read

@@ -9,6 +9,8 @@
 #include "stop_of.hpp"
 #include "test_files.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 struct GaussTables {

@@ -14,6 +14,8 @@
 #include "point_evaluator.hpp"
 #include "random_structure.hpp"
 
+using namespace terl::classic;
+
 // The fast constants are those of ABCD, value for value, over the whole range of m that
 // the integration meets (near 0 up to past 250) on random structures of 2 to 5 layers,
 // computed alone or two at once.

@@ -12,6 +12,8 @@
 #include "allocation_counter.hpp"
 #include "reference_math.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 TEST(FinalAllocation, CallAllocatesNothing) {

@@ -18,6 +18,8 @@
 #include "field_format.hpp"
 #include "reference_math.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 struct Structure {
