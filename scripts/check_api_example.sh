@@ -25,7 +25,7 @@ if [ -n "$escaped" ]; then
   echo "$escaped" | c++filt >&2
   status=1
 else
-  echo "installed archives: all $(wc -l < "$work/symbols") global symbols inside namespace terl"
+  echo "installed archives: $(wc -l < "$work/symbols") global symbols, none outside namespace terl (besides instances of std and nlohmann-json templates)"
 fi
 
 cmake -S examples/api -B "$work/api" -DCMAKE_PREFIX_PATH="$work/prefix" > /dev/null
