@@ -10,6 +10,8 @@
 
 #include "solver_tables.hpp"
 
+using namespace terl::classic;
+
 // Sets 1 to 3 of the 10-point Gauss-Legendre rule (Newton on P_10), as the shipped gauss.qua
 // holds them and the quadrature table reader stores them.
 inline void fill_gauss(GaussTable& XG, GaussTable& WG, GaussCounts& NG) {

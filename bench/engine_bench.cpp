@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "FINAL.hpp"
+#include "final_console_lines.hpp"
 #include "classic_bench.hpp"
 #include "point_evaluator.hpp"
 #include "value_cache.hpp"
 #include "solver_tables.hpp"
 #include "terl/engine.hpp"
+
+using namespace terl::classic;
 
 namespace {
 

@@ -12,14 +12,17 @@
 
 #include "ABCD.hpp"
 #include "FINAL.hpp"
+#include "final_console_lines.hpp"
 #include "classic_bench.hpp"
 #include "point_evaluator.hpp"
 #include "driver_tables.hpp"
 #include "value_cache.hpp"
-#include "layer_system.hpp"
+#include "abcd_system.hpp"
 #include "point_geometry.hpp"
 #include "kernels/solve_layer_batch.hpp"
 #include "kernels/solve_layer_system.hpp"
+
+using namespace terl::classic;
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "terl/input_error.hpp"
 #include "value_place.hpp"
 
+namespace terl::classic {
+
 std::vector<DeckEvaluation> deck_evaluations(const DeckValues& d) {
     const bool single = d.WHEELS == 1.0f;
     const bool dual = d.WHEELS == 2.0f;
@@ -40,8 +42,8 @@ bool finite_row(const ResultRow& row) {
 }
 
 std::string point_text(const DeckEvaluation& ev) {
-    return "point " + std::to_string(ev.point) + " (depth " + value_text(ev.Z) + " mm, distance " +
-           value_text(ev.R) + " mm)" + (ev.wheel == 1 ? "" : " under the second wheel") +
+    return "point " + std::to_string(ev.point) + " (depth " + float_text(ev.Z) + " mm, distance " +
+           float_text(ev.R) + " mm)" + (ev.wheel == 1 ? "" : " under the second wheel") +
            (ev.kind == 2 ? " in the layer below the interface" : "");
 }
 
@@ -98,10 +100,10 @@ std::vector<ResultRow> DeckEngine::rows(const std::vector<DeckEvaluation>& evalu
         const bool too_wide = e.allowed().rfind("a radius", 0) == 0;
         const std::string why =
             too_wide ? "the contact radius is too large for the integration at its depth under a top layer " +
-                           value_text(float(engine_.layers().front().thickness)) + " mm thick"
+                           float_text(float(engine_.layers().front().thickness)) + " mm thick"
                      : "it lies too far from the wheel for the integration at its depth";
-        error_stop("point " + std::to_string(ev.point) + " (depth " + value_text(ev.Z) + " mm, distance " +
-                       value_text(ev.R) + " mm)" + (ev.wheel == 1 ? "" : " under the second wheel") +
+        error_stop("point " + std::to_string(ev.point) + " (depth " + float_text(ev.Z) + " mm, distance " +
+                       float_text(ev.R) + " mm)" + (ev.wheel == 1 ? "" : " under the second wheel") +
                        " cannot be evaluated: " + why + " (" + e.allowed() + ")" +
                        place_text(places.ZLIST(ev.point)),
                    StopStatus::BadInput);
@@ -158,8 +160,8 @@ std::vector<AccurateDeckRow> accurate_deck_rows(const DeckValues& d,
     for (std::size_t i = 0; i < m; ++i) {
         rows[i].values = dual_row(rows[i].values, rows[m + i].values, d.RLIST(evaluations[i].point));
         if (!finite_row(rows[i].values))
-            error_stop("point " + std::to_string(evaluations[i].point) + " (depth " + value_text(evaluations[i].Z) +
-                           " mm, distance " + value_text(d.RLIST(evaluations[i].point)) + " mm)" +
+            error_stop("point " + std::to_string(evaluations[i].point) + " (depth " + float_text(evaluations[i].Z) +
+                           " mm, distance " + float_text(d.RLIST(evaluations[i].point)) + " mm)" +
                            (rows[i].below_interface ? " in the layer below the interface" : "") +
                            " cannot be evaluated: the two wheels' values add up beyond the single-precision range" +
                            place_text(d.places.ZLIST(evaluations[i].point)),
@@ -168,3 +170,5 @@ std::vector<AccurateDeckRow> accurate_deck_rows(const DeckValues& d,
     rows.resize(m);
     return rows;
 }
+
+}  // namespace terl::classic

@@ -12,6 +12,8 @@
 #include "solver_tables.hpp"
 #include "terl/engine.hpp"
 
+namespace terl::classic {
+
 // One evaluation of a deck: a point under one wheel, in one layer.
 struct DeckEvaluation {
     int point;   // number of the point in the deck, from 1
@@ -75,3 +77,5 @@ struct AccurateDeckObserver {
 std::vector<AccurateDeckRow> accurate_deck_rows(const DeckValues& deck,
                                                 const terl::EngineOptions& options,
                                                 const AccurateDeckObserver& observer = {});
+
+}  // namespace terl::classic

@@ -3,6 +3,8 @@
 #include "accurate_deck_rows.hpp"
 #include "point_geometry.hpp"
 
+namespace terl::classic {
+
 std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValues& d,
                                       const GaussTable& XG, const GaussTable& WG,
                                       const GaussCounts& NG, const WarningSink& warn) {
@@ -50,3 +52,5 @@ int fill_result_table(const std::vector<Evaluation>& evaluations, float WHEELS, 
     }
     return WHEELS == 1.0f ? IROW : dual ? IROW / 2 : 0;
 }
+
+}  // namespace terl::classic

@@ -14,6 +14,8 @@
 #include "terl/engine.hpp"
 #include "warning_sink.hpp"
 
+namespace terl::classic {
+
 // The engine's options for the check: those of terlfile --accurate by default, so that a
 // replaced row shows its numbers.
 inline constexpr terl::EngineOptions kCheckOptions{1e-6, 1};
@@ -36,3 +38,5 @@ std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValue
 // how many rows the report shows (NOUT).
 int fill_result_table(const std::vector<Evaluation>& evaluations, float WHEELS, ResultTable& RES,
                       RowKindList& KIND);
+
+}  // namespace terl::classic

@@ -4,6 +4,8 @@
 #include "driver_tables.hpp"
 #include "value_place.hpp"
 
+namespace terl::classic {
+
 struct DeckPlaces {
     ValuePlace NL;
     FixedTable<ValuePlace, kLayerCapacity> E{"E"};
@@ -16,3 +18,5 @@ struct DeckPlaces {
     FixedTable<ValuePlace, kPointCapacity> RLIST{"RLIST"};
     ValuePlace WHEELS;
 };
+
+}  // namespace terl::classic

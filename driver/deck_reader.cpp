@@ -5,6 +5,8 @@
 
 #include "input_checks.hpp"
 
+namespace terl::classic {
+
 namespace {
 
 // Items T(first) to T(last) of a layer table, named "<quantity> of layer i".
@@ -73,5 +75,7 @@ void read_first_stage(InputUnit& deck, DeckValues& d, const WarningSink& warn) {
 
 void read_second_stage(InputUnit& deck, DeckValues& d, const WarningSink& warn) {
     read_points_and_wheels(deck, d.NP, d.ZLIST, d.RLIST, d.WHEELS, d.places, warn);
-    check_points(d.NP, d.ZLIST, d.RLIST, d.NL, d.H, d.WHEELS, d.places, warn);
+    check_point_table(d.NP, d.ZLIST, d.RLIST, d.NL, d.H, d.WHEELS, d.places, warn);
 }
+
+}  // namespace terl::classic

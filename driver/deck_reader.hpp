@@ -7,6 +7,8 @@
 #include "free_format_reader.hpp"
 #include "warning_sink.hpp"
 
+namespace terl::classic {
+
 // Reads 1 to 5: NL; E(1..NL) (MPa); PR(1..NL); H(1..NL-1) (mm); LOAD (N) and Q (MPa).
 // Refuses NL outside 2 to 5 as soon as it is read. Out: NL, E, PR, H, LOAD, Q and where each
 // stood (places); a line whose ignored rest begins with a number goes to `warn`.
@@ -23,5 +25,7 @@ void read_points_and_wheels(InputUnit& deck, int& NP, PointTable& ZLIST, PointTa
 // The first stage read and checked (check_layers_and_load), into d.
 void read_first_stage(InputUnit& deck, DeckValues& d, const WarningSink& warn);
 
-// The second stage read and checked (check_points), into d.
+// The second stage read and checked (check_point_table), into d.
 void read_second_stage(InputUnit& deck, DeckValues& d, const WarningSink& warn);
+
+}  // namespace terl::classic

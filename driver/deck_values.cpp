@@ -6,6 +6,8 @@
 
 #include "point_geometry.hpp"
 
+namespace terl::classic {
+
 double deck_value(float value) {
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
@@ -37,3 +39,5 @@ double engine_depth(const DeckValues& d, float Z) {
     for (int j = 1; j <= LAY; ++j) depth += deck_value(d.H(j));
     return depth;
 }
+
+}  // namespace terl::classic

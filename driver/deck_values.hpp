@@ -7,6 +7,8 @@
 #include "driver_tables.hpp"
 #include "terl/engine.hpp"
 
+namespace terl::classic {
+
 // The deck's values once read and checked.
 struct DeckValues {
     int NL = 0;
@@ -38,3 +40,5 @@ terl::CircularLoad deck_wheel(const DeckValues& d, double x);
 // interface by its typed value (see find_layer), the interface's depth as the engine sums
 // the thicknesses, so that it is evaluated in both layers as the report has it.
 double engine_depth(const DeckValues& d, float Z);
+
+}  // namespace terl::classic

@@ -3,6 +3,8 @@
 
 #include "solver_tables.hpp"
 
+namespace terl::classic {
+
 inline constexpr int kPointCapacity = 50;  // evaluation points a deck may list
 inline constexpr int kRowKinds = 30;       // entries of the row-kind list: result rows of one run
 
@@ -26,3 +28,5 @@ inline constexpr const char* kGaussAdvice =
 
 using PointTable = FixedTable<float, kPointCapacity>;  // ZLIST, RLIST
 using RowKindList = FixedTable<int, kRowKinds>;        // KIND: 1 own layer, 2 layer below
+
+}  // namespace terl::classic

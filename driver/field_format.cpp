@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace terl::classic {
+
 namespace {
 
 std::string right_justify(const std::string& text, int width) {
@@ -208,3 +210,5 @@ std::string format_free_real(float value) {
     write_free_real(value, field);
     return std::string(field, kFreeWidth);
 }
+
+}  // namespace terl::classic

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace terl::classic {
+
 // Fixed w.d: rounded to d decimals, right-justified in w columns, minus sign for negative
 // values; the zero before the point is dropped when there is no room for it ("-.50" in 4.2);
 // w asterisks when the value does not fit.
@@ -25,3 +27,5 @@ std::string format_free_real(float value);
 // The same field written into field[0..14], without a terminating null: for callers that
 // build a whole line in a buffer of their own.
 void write_free_real(float value, char* field);
+
+}  // namespace terl::classic

@@ -8,6 +8,8 @@
 
 #include "error_stop.hpp"
 
+namespace terl::classic {
+
 namespace {
 
 // A carriage return (DOS and Windows line ends) reads as a blank.
@@ -297,3 +299,5 @@ ReadResult free_format_read(InputUnit& input, const std::string& what,
     }
     return result;
 }
+
+}  // namespace terl::classic

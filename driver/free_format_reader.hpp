@@ -18,6 +18,8 @@
 
 #include "value_place.hpp"
 
+namespace terl::classic {
+
 // One input file open on a logical unit.
 struct InputUnit {
     std::FILE* file = nullptr;
@@ -67,3 +69,5 @@ struct ReadResult {
 // an unreadable value, naming the line, the unit and the file.
 ReadResult free_format_read(InputUnit& input, const std::string& what,
                             const std::vector<ReadItem>& items);
+
+}  // namespace terl::classic

@@ -4,6 +4,8 @@
 
 #include "input_checks.hpp"
 
+namespace terl::classic {
+
 void read_gauss_table(InputUnit& gauss, GaussCounts& NG, GaussTable& XG, GaussTable& WG,
                       const WarningSink& warn) {
     constexpr int kSetsRead = 3;
@@ -25,3 +27,5 @@ void read_gauss_table(InputUnit& gauss, GaussCounts& NG, GaussTable& XG, GaussTa
         }
     }
 }
+
+}  // namespace terl::classic

@@ -5,6 +5,8 @@
 #include "solver_tables.hpp"
 #include "warning_sink.hpp"
 
+namespace terl::classic {
+
 // Reads Gauss sets 1 to 3 from `gauss`: per set one read of the node count NG(s), then NG(s)/2
 // reads of an abscissa and its weight; pair j goes to node j and its mirror (-XG, same WG) to
 // node NG(s)+1-j. Sets 4 and 5 stay empty. Refuses a count that is not even from 2 to 10 and
@@ -12,3 +14,5 @@
 // a number goes to `warn`. Out: NG, XG, WG.
 void read_gauss_table(InputUnit& gauss, GaussCounts& NG, GaussTable& XG, GaussTable& WG,
                       const WarningSink& warn);
+
+}  // namespace terl::classic

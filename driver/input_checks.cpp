@@ -7,7 +7,9 @@
 #include "error_stop.hpp"
 #include "point_geometry.hpp"
 
-std::string value_text(float value) {
+namespace terl::classic {
+
+std::string float_text(float value) {
     char buffer[32];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
@@ -32,7 +34,7 @@ std::string outside(const std::string& item, const std::string& value, const std
 
 CheckText unless_positive(const std::string& item, float value, const char* range) {
     if (value > 0.0f) return std::nullopt;
-    return outside(item, value_text(value), range);
+    return outside(item, float_text(value), range);
 }
 
 }  // namespace
@@ -49,7 +51,7 @@ CheckText modulus_problem(int layer, float E) {
 
 CheckText poisson_ratio_problem(int layer, float PR) {
     if (PR > -1.0f && PR <= 0.5f) return std::nullopt;
-    return outside(of_layer("Poisson's ratio", layer), value_text(PR), "-1 < PR <= 0.5");
+    return outside(of_layer("Poisson's ratio", layer), float_text(PR), "-1 < PR <= 0.5");
 }
 
 CheckText thickness_problem(int layer, float H) {
@@ -61,8 +63,8 @@ namespace {
 CheckText unless_normal(const std::string& item, float value) {
     const float smallest = std::numeric_limits<float>::min();
     if (!(value > 0.0f && value < smallest)) return std::nullopt;
-    return item + " = " + value_text(value) + " is below the smallest normal single-precision number (" +
-           value_text(smallest) + ")";
+    return item + " = " + float_text(value) + " is below the smallest normal single-precision number (" +
+           float_text(smallest) + ")";
 }
 
 }  // namespace
@@ -88,7 +90,7 @@ CheckText unless_usable_radius(const std::string& item, float RADIUS) {
     const float smallest = std::numeric_limits<float>::min();
     const float largest = std::numeric_limits<float>::max();
     if (RADIUS >= smallest && RADIUS <= largest) return std::nullopt;
-    return outside(item, value_text(RADIUS), value_text(smallest) + " to " + value_text(largest) + " mm");
+    return outside(item, float_text(RADIUS), float_text(smallest) + " to " + float_text(largest) + " mm");
 }
 
 }  // namespace
@@ -109,17 +111,17 @@ CheckText point_count_problem(int NP) {
 
 CheckText distance_problem(int point, float R) {
     if (R >= 0.0f) return std::nullopt;
-    return outside(of_point("distance", point), value_text(R), "distance >= 0 mm");
+    return outside(of_point("distance", point), float_text(R), "distance >= 0 mm");
 }
 
 CheckText depth_problem(int point, float Z, int NL, const LayerTable& H) {
-    if (Z < 0.0f) return outside(of_point("depth", point), value_text(Z), "depth >= 0 mm");
+    if (Z < 0.0f) return outside(of_point("depth", point), float_text(Z), "depth >= 0 mm");
     int LAY = 0;
     bool found = false;
     bool on_interface = false;
     find_layer(Z, NL, H, LAY, found, on_interface);
     if (found) return std::nullopt;
-    return of_point("depth", point) + " = " + value_text(Z) +
+    return of_point("depth", point) + " = " + float_text(Z) +
            " lies in no layer: it is closer to an interface than single precision resolves";
 }
 
@@ -155,7 +157,7 @@ CheckText gauss_count_problem(int set, int count) {
 CheckText gauss_abscissa_problem(int node, int set, float x) {
     if (x > -1.0f && x < 1.0f) return std::nullopt;
     return outside("abscissa of node " + std::to_string(node) + " of set " + std::to_string(set),
-                   value_text(x), "-1 < x < 1");
+                   float_text(x), "-1 < x < 1");
 }
 
 CheckText contact_radius_warning(float LOAD, float Q) {
@@ -166,14 +168,14 @@ CheckText contact_radius_warning(float LOAD, float Q) {
     std::snprintf(radius, sizeof radius, "%.3g", static_cast<double>(RADIUS));
     const bool below = RADIUS < kSmallestRadius;
     return "contact radius = " + std::string(radius) + " mm from the wheel load " +
-           value_text(LOAD) + " N and the tyre pressure " + value_text(Q) + " MPa is " +
-           (below ? "below " + value_text(kSmallestRadius) : "above " + value_text(kLargestRadius)) +
+           float_text(LOAD) + " N and the tyre pressure " + float_text(Q) + " MPa is " +
+           (below ? "below " + float_text(kSmallestRadius) : "above " + float_text(kLargestRadius)) +
            " mm (is the load in newtons, kN x 1000, and the pressure in megapascals, kPa / 1000?)";
 }
 
 CheckText wheel_code_warning(float WHEELS) {
     if (wheel_count(WHEELS) != 0) return std::nullopt;
-    return "wheel code = " + value_text(WHEELS) +
+    return "wheel code = " + float_text(WHEELS) +
            " is neither 1 (single wheel) nor 2 (dual wheel): no point is evaluated";
 }
 
@@ -228,9 +230,9 @@ void check_layers_and_load(const int& NL, const LayerTable& E, const LayerTable&
     warn_if(contact_radius_warning(LOAD, Q), places.Q, warn);
 }
 
-void check_points(const int& NP, const PointTable& ZLIST, const PointTable& RLIST,
-                  const int& NL, const LayerTable& H, const float& WHEELS,
-                  const DeckPlaces& places, const WarningSink& warn) {
+void check_point_table(const int& NP, const PointTable& ZLIST, const PointTable& RLIST,
+                       const int& NL, const LayerTable& H, const float& WHEELS,
+                       const DeckPlaces& places, const WarningSink& warn) {
     warn_if(wheel_code_warning(WHEELS), places.WHEELS, warn);
     for (int i = 1; i <= NP; ++i) {
         refuse_if(depth_problem(i, ZLIST(i), NL, H), places.ZLIST(i));
@@ -238,3 +240,5 @@ void check_points(const int& NP, const PointTable& ZLIST, const PointTable& RLIS
     }
     refuse_if(result_rows_problem(result_rows(NP, ZLIST, NL, H, wheel_count(WHEELS))), places.NP);
 }
+
+}  // namespace terl::classic

@@ -17,12 +17,14 @@
 #include "value_place.hpp"
 #include "warning_sink.hpp"
 
+namespace terl::classic {
+
 // A problem's or a warning's text; nothing when there is none.
 using CheckText = std::optional<std::string>;
 
 // Shortest text that reads back as the same single-precision value ("0.35", "1e-30"), as
 // messages show values.
-std::string value_text(float value);
+std::string float_text(float value);
 
 CheckText layer_count_problem(int NL);                // 2 to 5
 CheckText modulus_problem(int layer, float E);         // E > 0 MPa
@@ -83,6 +85,8 @@ void check_layers_and_load(const int& NL, const LayerTable& E, const LayerTable&
 
 // The second stage: the wheel code warning, each point's depth and distance, and the result
 // rows of the run (the limit is counted at the line of the number of points).
-void check_points(const int& NP, const PointTable& ZLIST, const PointTable& RLIST,
-                  const int& NL, const LayerTable& H, const float& WHEELS,
-                  const DeckPlaces& places, const WarningSink& warn);
+void check_point_table(const int& NP, const PointTable& ZLIST, const PointTable& RLIST,
+                       const int& NL, const LayerTable& H, const float& WHEELS,
+                       const DeckPlaces& places, const WarningSink& warn);
+
+}  // namespace terl::classic

@@ -6,6 +6,8 @@
 #include "deck_values.hpp"
 #include "driver_tables.hpp"
 
+namespace terl::classic {
+
 void contact_radius(const float& LOAD, const float& Q, float& RADIUS) {
     const float area_over_pi = LOAD / (kPi * Q);
     RADIUS = std::sqrt(area_over_pi);
@@ -50,3 +52,5 @@ void find_layer(const float& Z, const int& NL, const LayerTable& H, int& LAY, bo
         }
     }
 }
+
+}  // namespace terl::classic

@@ -3,6 +3,8 @@
 
 #include "solver_tables.hpp"
 
+namespace terl::classic {
+
 // Radius of the circle whose area is LOAD/Q: sqrt(LOAD/(pi*Q)) in single precision.
 // In: LOAD (N), Q (MPa). Out: RADIUS (mm).
 void contact_radius(const float& LOAD, const float& Q, float& RADIUS);
@@ -19,3 +21,5 @@ void contact_radius(const float& LOAD, const float& Q, float& RADIUS);
 // evaluated in the layer below).
 void find_layer(const float& Z, const int& NL, const LayerTable& H, int& LAY, bool& found,
                 bool& on_interface);
+
+}  // namespace terl::classic

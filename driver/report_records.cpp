@@ -2,6 +2,8 @@
 
 #include "field_format.hpp"
 
+namespace terl::classic {
+
 namespace {
 
 constexpr int kValuesPerLine = 6;
@@ -95,3 +97,5 @@ std::string result_record(const ResultTable& RES, const int& row, const int& kin
 std::string progress_record(const float& Z, const float& R) {
     return " Z=" + format_free_real(Z) + "  Rad=" + format_free_real(R);
 }
+
+}  // namespace terl::classic

@@ -8,6 +8,8 @@
 
 #include "driver_tables.hpp"
 
+namespace terl::classic {
+
 // The six echo records in order: layer count, moduli, Poisson's ratios, thicknesses (each list
 // six values a line, continuation lines from column 1), wheel load, tyre pressure.
 std::vector<std::string> echo_records(const int& NL, const LayerTable& E, const LayerTable& PR,
@@ -26,3 +28,5 @@ std::string result_record(const ResultTable& RES, const int& row, const int& kin
 
 // Console progress line of one evaluation: depth Z and distance R (mm) from the wheel's centre.
 std::string progress_record(const float& Z, const float& R);
+
+}  // namespace terl::classic

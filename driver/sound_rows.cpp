@@ -9,6 +9,8 @@
 #include "input_checks.hpp"
 #include "value_place.hpp"
 
+namespace terl::classic {
+
 namespace {
 
 constexpr int kResponses = 8;  // columns 3 to 10 of a row
@@ -39,8 +41,8 @@ void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlace
                 const WarningSink& warn) {
     for (const Evaluation& ev : evaluations) {
         if (finite_row(ev.accurate)) continue;
-        error_stop("point " + std::to_string(ev.point) + " (depth " + value_text(ev.Z) + " mm, distance " +
-                       value_text(ev.R) + " mm)" + (ev.wheel == 2 ? " under the second wheel" : "") +
+        error_stop("point " + std::to_string(ev.point) + " (depth " + float_text(ev.Z) + " mm, distance " +
+                       float_text(ev.R) + " mm)" + (ev.wheel == 2 ? " under the second wheel" : "") +
                        " cannot be evaluated: a value is beyond the single-precision range" +
                        place_text(places.ZLIST(ev.point)),
                    StopStatus::BadInput);
@@ -119,3 +121,5 @@ void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlace
              percent(kSurfaceTolerance) + ") of the run's largest magnitudes from them");
     }
 }
+
+}  // namespace terl::classic

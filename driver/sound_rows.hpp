@@ -24,6 +24,8 @@
 #include "solver_tables.hpp"
 #include "warning_sink.hpp"
 
+namespace terl::classic {
+
 inline constexpr double kTolerance = 0.009;         // below the surface
 inline constexpr double kSurfaceTolerance = 0.07;   // on the surface
 inline constexpr double kSurfaceWarning = 0.02;     // on the surface, kept but named
@@ -48,3 +50,5 @@ struct Evaluation {
 // engine value is not finite in single precision.
 void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlaces& places,
                 const WarningSink& warn);
+
+}  // namespace terl::classic

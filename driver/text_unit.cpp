@@ -6,6 +6,8 @@
 
 #include "error_stop.hpp"
 
+namespace terl::classic {
+
 TextUnit::TextUnit(const std::string& text, int unit, const char* name) : text_(text) {
     unit_.unit = unit;
     unit_.name = name;
@@ -16,3 +18,5 @@ TextUnit::TextUnit(const std::string& text, int unit, const char* name) : text_(
 }
 
 TextUnit::~TextUnit() { std::fclose(unit_.file); }
+
+}  // namespace terl::classic

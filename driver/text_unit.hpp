@@ -6,6 +6,8 @@
 
 #include "free_format_reader.hpp"
 
+namespace terl::classic {
+
 // Logical unit `unit` named `name`, so that messages name it as they name the file; closed
 // with the object. An empty text reads as an empty file. Stops with an input/output error when
 // the text cannot be opened as a file.
@@ -21,3 +23,5 @@ private:
     std::string text_;  // fmemopen reads it in place
     InputUnit unit_;
 };
+
+}  // namespace terl::classic

@@ -1,5 +1,7 @@
 #include "value_place.hpp"
 
+namespace terl::classic {
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -42,3 +44,5 @@ std::string place_text(const ValuePlace& place) {
     return ", line " + std::to_string(place.line) + ", unit " + std::to_string(place.unit) +
            ", file \"" + place.file + "\"" + decimal_comma_hint(place.decimal_comma);
 }
+
+}  // namespace terl::classic

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace terl::classic {
+
 // A value's place: its physical line (from 1) in the file open on a logical unit, and the
 // first group of digits, a comma and digits on that line ("0,35"; "" when it has none), which
 // reads as two values where a decimal comma (or a thousands separator) was probably meant.
@@ -24,3 +26,5 @@ std::string decimal_comma_hint(const std::string& group);
 // The first group of digits, a comma and digits in `line` with no decimal point next to it
 // ("" when there is none).
 std::string decimal_comma_in(const std::string& line);
+
+}  // namespace terl::classic

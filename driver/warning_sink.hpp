@@ -5,5 +5,9 @@
 #include <functional>
 #include <string>
 
+namespace terl::classic {
+
 // Called with one warning's text (no program name, no line end).
 using WarningSink = std::function<void(const std::string& warning)>;
+
+}  // namespace terl::classic

@@ -52,7 +52,7 @@ Values inside(double theta, double r, double z) {
 // The differences F(rho+) - F(rho-) of the antiderivatives, by Gauss-Legendre over the chord
 // of the radial integrands themselves: far from the disk the chord is short beside rho and the
 // differences of the antiderivatives would cancel most of their digits.
-Ends chord_integrals(double lo, double hi, double z, const GaussRule& rule) {
+Ends chord_integrals(double lo, double hi, double z, const GaussLegendreRule& rule) {
     Ends e{};
     const double mid = 0.5 * (lo + hi);
     const double half = 0.5 * (hi - lo);
@@ -73,7 +73,7 @@ Ends chord_integrals(double lo, double hi, double z, const GaussRule& rule) {
 
 // Integrand in phi on [0, pi/2] for a point outside the unit disk (r > 1): directions
 // theta = pi + t with sin t = sin(phi) / r, chords from rho- to rho+.
-Values outside(double phi, double r, double z, const GaussRule* chord_rule) {
+Values outside(double phi, double r, double z, const GaussLegendreRule* chord_rule) {
     const double sphi = std::sin(phi);
     const double cphi = std::cos(phi);
     const double st = sphi / r;
@@ -175,8 +175,8 @@ DiskIntegrals disk_integrals(double r_mm, double z_mm, double a, double toleranc
         return d;
     }
     // Beyond four radii the chords are short: integrate along them (see chord_integrals).
-    const GaussRule chord = gauss_legendre(r > 4.0 ? 10 : 1);
-    const GaussRule* chord_rule = r > 4.0 ? &chord : nullptr;
+    const GaussLegendreRule chord = gauss_legendre(r > 4.0 ? 10 : 1);
+    const GaussLegendreRule* chord_rule = r > 4.0 ? &chord : nullptr;
     Values v{};
     if (z == 0.0) {
         // On the surface P0, Q1 are elementary (discontinuous integrals of Weber and

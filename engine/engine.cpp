@@ -57,7 +57,7 @@ struct Engine::State {
     EngineOptions options;
     std::vector<double> top;     // depth of each layer's top face
     std::vector<double> bottom;  // ... and bottom face (infinity for the last)
-    detail::GaussRule rule;
+    detail::GaussLegendreRule rule;
     double disk_tolerance = 0.0;
     double tail_tolerance = 0.0;
     double x_cap = 0.0;

@@ -31,7 +31,7 @@ Ladder make_ladder(double radius, int level, int unknowns, double deepest_interf
     return l;
 }
 
-void add_panel(Ladder& l, LayerSystem& system, const GaussRule& rule) {
+void add_panel(Ladder& l, LayerSystem& system, const GaussLegendreRule& rule) {
     const double lo = l.panel_top.empty() ? 0.0 : l.panel_top.back();
     const double hi = lo == 0.0 ? l.first_panel : lo + std::min(kGrowth * lo, l.step);
     const double mid = 0.5 * (lo + hi);
@@ -48,7 +48,7 @@ void add_panel(Ladder& l, LayerSystem& system, const GaussRule& rule) {
     l.panel_end.push_back(l.m.size());
 }
 
-void extend_ladder(Ladder& l, double m_target, LayerSystem& system, const GaussRule& rule) {
+void extend_ladder(Ladder& l, double m_target, LayerSystem& system, const GaussLegendreRule& rule) {
     while (l.panel_top.empty() || l.panel_top.back() < m_target) add_panel(l, system, rule);
 }
 

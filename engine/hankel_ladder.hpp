@@ -39,9 +39,9 @@ int ladder_level(double r, double a);
 Ladder make_ladder(double radius, int level, int unknowns, double deepest_interface);
 
 // Adds the next panel.
-void add_panel(Ladder& ladder, LayerSystem& system, const GaussRule& rule);
+void add_panel(Ladder& ladder, LayerSystem& system, const GaussLegendreRule& rule);
 
 // Adds panels until the last one ends at or beyond m_target.
-void extend_ladder(Ladder& ladder, double m_target, LayerSystem& system, const GaussRule& rule);
+void extend_ladder(Ladder& ladder, double m_target, LayerSystem& system, const GaussLegendreRule& rule);
 
 }  // namespace terl::detail

@@ -27,8 +27,8 @@ Legendre legendre(int n, double x) {
 
 }  // namespace
 
-GaussRule gauss_legendre(int n) {
-    GaussRule rule;
+GaussLegendreRule gauss_legendre(int n) {
+    GaussLegendreRule rule;
     rule.nodes.assign(n, 0.0);
     rule.weights.assign(n, 0.0);
     for (int i = 0; i < (n + 1) / 2; ++i) {

@@ -23,12 +23,12 @@ inline constexpr std::array<double, 4> kGauss7Weights = {
     0.129484966168869693270611432679082, 0.279705391489276667901467771423780,
     0.381830050505118944950369775488975, 0.417959183673469387755102040816327};
 
-struct GaussRule {
+struct GaussLegendreRule {
     std::vector<double> nodes;    // ascending, on [-1, 1]
     std::vector<double> weights;
 };
 
 // The n-point Gauss-Legendre rule (n >= 1), nodes by Newton's method on P_n.
-GaussRule gauss_legendre(int n);
+GaussLegendreRule gauss_legendre(int n);
 
 }  // namespace terl::detail

@@ -142,7 +142,7 @@ std::vector<AxisymmetricResponse> Evaluator::evaluate(const std::vector<Layer>& 
                           std::to_string(d.NL));
             } else if (LAY != holding && !(on_interface && LAY == holding + 1)) {
                 refuse_if("layer of point " + std::to_string(number) + " = " + std::to_string(LAY) +
-                          " does not hold its depth " + value_text(depth) + " mm (layer " +
+                          " does not hold its depth " + float_text(depth) + " mm (layer " +
                           std::to_string(holding) + (on_interface ? " or " + std::to_string(holding + 1) : "") +
                           " does)");
             }

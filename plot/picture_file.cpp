@@ -17,6 +17,8 @@
 
 #include "error_stop.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 // What the PLplot exit handler needs; PLplot calls it with no context of ours.

@@ -10,6 +10,8 @@
 #include "picture_file.hpp"
 #include "plot_style.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 constexpr int kLevels = 21;  // colour boundaries, so 20 bands

@@ -16,6 +16,8 @@
 #include "result_files.hpp"
 #include "terl/case_io.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 // "3000/300/50" from the layers' values.
@@ -114,7 +116,7 @@ PlotProblem read_deck_problem(const std::string& path, const WarningSink& warn) 
     read_first_stage(deck, d, warn);
     read_second_stage(deck, d, warn);
     if (wheel_count(d.WHEELS) == 0)
-        error_stop("wheel code " + value_text(d.WHEELS) + " is neither 1 (single) nor 2 (dual): nothing to draw" +
+        error_stop("wheel code " + float_text(d.WHEELS) + " is neither 1 (single) nor 2 (dual): nothing to draw" +
                        place_text(d.places.WHEELS),
                    StopStatus::BadInput);
 

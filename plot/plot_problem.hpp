@@ -24,7 +24,7 @@ struct PlotProblem {
 // The deck at `path`, read and checked as terlfile reads it (stops with ErrorStopped, and
 // hands warnings to `warn`). A single wheel at the origin, or a dual pair at x = 0 and 310.
 // A wheel code other than 1 or 2 is refused here: there would be nothing to draw.
-PlotProblem read_deck_problem(const std::string& path, const WarningSink& warn);
+PlotProblem read_deck_problem(const std::string& path, const terl::classic::WarningSink& warn);
 
 // The JSON case at `path` (stops with ErrorStopped: status 2 for an unreadable or malformed
 // file, 3 for a bad value, as terlfile --case).

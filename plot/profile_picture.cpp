@@ -9,6 +9,8 @@
 #include "picture_file.hpp"
 #include "plot_style.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 // Page layout in page units (points for SVG and PDF, pixels for PNG).

@@ -6,6 +6,8 @@
 
 #include "error_stop.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 // The smallest of 1, 2, 2.5, 5 times a power of ten that is at least value.

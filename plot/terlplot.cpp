@@ -19,10 +19,13 @@
 #include "progress_bar.hpp"
 #include "responses.hpp"
 #include "terl/engine.hpp"
+#include "terl/version.hpp"
+
+using namespace terl::classic;
 
 namespace {
 
-constexpr const char* kVersion = "terlplot 1.0 (accurate engine, PLplot)";
+constexpr const char* kVersion = "terlplot " TERL_VERSION_STRING " (accurate engine, PLplot)";
 constexpr std::size_t kProfileDepths = 240;  // per offset, before the extra ones at interfaces
 
 struct PlotOptions {

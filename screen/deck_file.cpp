@@ -13,6 +13,8 @@
 #include "error_stop.hpp"
 #include "input_checks.hpp"
 
+using namespace terl::classic;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -32,14 +34,14 @@ std::string values_of(const LayerTable& table, int last) {
     std::string values;
     for (int i = 1; i <= last; ++i) {
         if (i > 1) values += ' ';
-        values += value_text(table(i));
+        values += float_text(table(i));
     }
     return values;
 }
 
 // Text of a value read from the deck ("" for one the reading never reached).
 std::string shown(float value, const ValuePlace& place) {
-    return place.line > 0 ? value_text(value) : "";
+    return place.line > 0 ? float_text(value) : "";
 }
 
 std::string reason(int error) { return std::strerror(error); }
@@ -81,13 +83,13 @@ std::string deck_text(const DeckValues& n) {
     add_line(text, values_of(n.E, n.NL), "moduli E, MPa, top layer first");
     add_line(text, values_of(n.PR, n.NL), "Poisson's ratios");
     add_line(text, values_of(n.H, n.NL - 1), "thicknesses, mm (not the bottom layer)");
-    add_line(text, value_text(n.LOAD) + " " + value_text(n.Q), "wheel load N, tyre pressure MPa");
+    add_line(text, float_text(n.LOAD) + " " + float_text(n.Q), "wheel load N, tyre pressure MPa");
     add_line(text, std::to_string(n.NP), "number of points");
     for (int i = 1; i <= n.NP; ++i) {
-        add_line(text, value_text(n.ZLIST(i)) + " " + value_text(n.RLIST(i)),
+        add_line(text, float_text(n.ZLIST(i)) + " " + float_text(n.RLIST(i)),
                  i == 1 ? "depth mm, distance from the wheel centre mm" : "");
     }
-    add_line(text, value_text(n.WHEELS),
+    add_line(text, float_text(n.WHEELS),
              n.WHEELS == 1.0f ? "single wheel" : n.WHEELS == 2.0f ? "dual wheel" : "wheel code");
     return text;
 }
@@ -128,7 +130,7 @@ OpenedDeck open_deck(const fs::path& file) {
     if (first([&] { read_layers_and_load(unit, n.NL, n.E, n.PR, n.H, n.LOAD, n.Q, places, warn); })) {
         first([&] { check_layers_and_load(n.NL, n.E, n.PR, n.H, n.LOAD, n.Q, places, warn); });
         if (first([&] { read_points_and_wheels(unit, n.NP, n.ZLIST, n.RLIST, n.WHEELS, places, warn); })) {
-            first([&] { check_points(n.NP, n.ZLIST, n.RLIST, n.NL, n.H, n.WHEELS, places, warn); });
+            first([&] { check_point_table(n.NP, n.ZLIST, n.RLIST, n.NL, n.H, n.WHEELS, places, warn); });
         }
     }
     std::fclose(unit.file);

@@ -11,7 +11,7 @@
 // The deck's text in the README's layout: one item per line, each with a comment after it
 // that begins with a word (never a number, which would draw a warning). Values are written
 // as the shortest text that reads back as the same single-precision value.
-std::string deck_text(const DeckValues& numbers);
+std::string deck_text(const terl::classic::DeckValues& numbers);
 
 // What opening the folder's deck found.
 struct OpenedDeck {

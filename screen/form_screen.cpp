@@ -13,6 +13,8 @@
 #include "input_checks.hpp"
 #include "screen_deck.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 constexpr int kMinLines = 24;
@@ -95,7 +97,7 @@ private:
 std::string wheels_text(float code) {
     if (code == 1.0f) return "single";
     if (code == 2.0f) return "dual";
-    return "code " + value_text(code);
+    return "code " + float_text(code);
 }
 
 class FormScreen {

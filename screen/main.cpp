@@ -16,6 +16,8 @@
 #include "error_stop.hpp"
 #include "form_screen.hpp"
 
+using namespace terl::classic;
+
 namespace fs = std::filesystem;
 
 namespace {

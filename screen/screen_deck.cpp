@@ -7,6 +7,8 @@
 #include "point_geometry.hpp"
 #include "value_place.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 // A field's text read as the analysis program reads a value. Out: value; a problem goes to

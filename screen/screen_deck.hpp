@@ -30,7 +30,7 @@ struct PointTexts {
 struct ScreenDeck {
     std::string layer_count;  // as typed
     int layers = 3;           // rows of the layer table, 2 to 5: the count last accepted
-    std::vector<LayerTexts> layer = std::vector<LayerTexts>(kSolverLayers);  // rows kept when hidden
+    std::vector<LayerTexts> layer = std::vector<LayerTexts>(terl::classic::kSolverLayers);  // rows kept when hidden
     std::string load;         // N
     std::string pressure;     // MPa
     float wheels = 1.0f;      // wheel code: 1 single, 2 dual (another only from a deck read)
@@ -69,7 +69,7 @@ struct ScreenCheck {
     std::vector<FieldNote> warnings;      // likely mistakes, which do not stop a save
     std::optional<float> contact_radius;  // mm, once load and pressure are accepted
     std::optional<int> result_rows;       // once every depth and thickness is accepted
-    DeckValues numbers;                   // the values, complete when there is no problem
+    terl::classic::DeckValues numbers;  // the values, complete when there is no problem
 };
 
 ScreenCheck check_screen_deck(const ScreenDeck& deck);

@@ -3,7 +3,7 @@
 # with Debian's g++-aarch64-linux-gnu (cmake/aarch64-linux-gnu.cmake) and run under
 # qemu-aarch64. Then terlfile, under qemu, on every deck of tests/driver/cases (the shipped
 # examples among them): report, console, standard error and exit status byte for byte those
-# the x86-64 build is tested against. With a native terlfile (build/driver/terlfile, or
+# the x86-64 build is tested against. With a native terlfile (build/terlfile/terlfile, or
 # TERLFILE_NATIVE), the accurate rows of the examples are compared with its rows as well.
 # Usage: scripts/cross_aarch64.sh
 set -euo pipefail
@@ -31,8 +31,8 @@ cmake -S . -B "$out/terl" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.
 # under qemu (it would need the kernel to run ARM programs); the decks below stand for them.
 tests=(solver_tests solver_alloc_tests fast_path_tests driver_tests engine_tests library_tests)
 cmake --build "$out/terl" -j "$jobs" --target terl terlfile "${tests[@]}"
-readelf -h "$out/terl/driver/terlfile" | grep -q 'Machine: *AArch64' || {
-  echo "$out/terl/driver/terlfile is not an aarch64 program" >&2
+readelf -h "$out/terl/terlfile/terlfile" | grep -q 'Machine: *AArch64' || {
+  echo "$out/terl/terlfile/terlfile is not an aarch64 program" >&2
   exit 1
 }
 
@@ -48,7 +48,7 @@ slow+='|engine.EngineRun.ForgettingRememberedValuesChangesNothing|ClassicApi.Eva
 ctest --test-dir "$out/terl" --output-on-failure -j "$jobs" \
   -E "NOT_BUILT|ClassicApi.AccurateRunDeckGivesTheRowsOfTheAccurateProgram|$slow"
 
-run_aarch64() { qemu-aarch64 -L "$sysroot" "$out/terl/driver/terlfile" "$@"; }
+run_aarch64() { qemu-aarch64 -L "$sysroot" "$out/terl/terlfile/terlfile" "$@"; }
 
 # Every deck of the case folders, as terlfile_tests runs it on x86-64: an old report in place,
 # no input, console and errors kept apart.
@@ -77,7 +77,7 @@ for folder in tests/driver/cases/*/; do
 done
 
 # The shipped examples' accurate rows against the native program's, when there is one.
-native="${TERLFILE_NATIVE:-$root/build/driver/terlfile}"
+native="${TERLFILE_NATIVE:-$root/build/terlfile/terlfile}"
 if [ -x "$native" ]; then
   for deck in examples/*/TERLOMA.in; do
     name="$(basename "$(dirname "$deck")")"

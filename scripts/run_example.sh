@@ -17,7 +17,7 @@ cmake --build build -j "$(nproc)" --target terlfile
 scratch="$(mktemp -d)"
 cp "examples/$example/TERLOMA.in" examples/gauss.qua "$scratch/"
 status=0
-(cd "$scratch" && "$root/build/driver/terlfile" > console.txt) || status=$?
+(cd "$scratch" && "$root/build/terlfile/terlfile" > console.txt) || status=$?
 echo
 echo "Example $example, run in $scratch (console output in console.txt there)."
 echo "Report TERLOMA.out:"

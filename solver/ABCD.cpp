@@ -1,7 +1,9 @@
 #include "ABCD.hpp"
 
 #include "MATIN.hpp"
-#include "layer_system.hpp"
+#include "abcd_system.hpp"
+
+namespace terl::classic {
 
 namespace {
 
@@ -50,3 +52,5 @@ void ABCD(const float& m, const LayerTable& PR, const LayerTable& E, const int& 
     C(NL) = 0.0f;
     D(NL) = rhs(4 * NL - 2, 1);
 }
+
+}  // namespace terl::classic

@@ -1,5 +1,7 @@
 #include "BESROT.hpp"
 
+namespace terl::classic {
+
 namespace {
 
 constexpr float kPi = 3.1415927f;
@@ -28,3 +30,5 @@ void BESROT(BesselZeros& zj0, BesselZeros& zj1) {
     for (int k = 2; k <= 5; ++k) zj1(k) = kJ1Zeros[k - 2];
     for (int k = 6; k <= kBesselZeros; ++k) zj1(k) = float((double(k) - 0.75) * double(kPi));
 }
+
+}  // namespace terl::classic

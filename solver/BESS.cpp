@@ -5,6 +5,8 @@
 
 #include "error_stop.hpp"
 
+namespace terl::classic {
+
 namespace {
 
 constexpr float kPhase = 0.7853981f;      // pi/4
@@ -53,3 +55,5 @@ void BESS(const float& x, float& value, const int& order) {
     }
     value = float(sum);
 }
+
+}  // namespace terl::classic

@@ -1,5 +1,7 @@
 #include "BUBBL.hpp"
 
+namespace terl::classic {
+
 void BUBBL(BreakPoints& vals, const int& nvals) {
     for (int pass = nvals - 1; pass >= 1; --pass) {
         for (int i = 1; i <= pass; ++i) {
@@ -11,3 +13,5 @@ void BUBBL(BreakPoints& vals, const int& nvals) {
         }
     }
 }
+
+}  // namespace terl::classic

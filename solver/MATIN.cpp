@@ -4,6 +4,8 @@
 
 #include "fixed_table.hpp"
 
+namespace terl::classic {
+
 namespace {
 
 constexpr int kMaxOrder = 350;
@@ -86,3 +88,5 @@ void MATIN(const int& NL, float* amat, const int& lda, float* rhs, const int& nr
         }
     }
 }
+
+}  // namespace terl::classic

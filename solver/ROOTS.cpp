@@ -1,5 +1,7 @@
 #include "ROOTS.hpp"
 
+namespace terl::classic {
+
 namespace {
 
 // Work storage, one set per thread (so threads may evaluate side by side).
@@ -31,3 +33,5 @@ void ROOTS(const float& rho, BreakPoints& bp, const int& mode) {
 
     for (int k = 1; k <= kBreakPoints; ++k) bp(k) = work(k);
 }
+
+}  // namespace terl::classic

@@ -1,5 +1,7 @@
 #include "error_stop.hpp"
 
+namespace terl::classic {
+
 void error_stop(const std::string& message, StopStatus status) {
     throw ErrorStopped{status, message};
 }
@@ -16,3 +18,5 @@ void bounds_error_stop(const char* table, int subscript, int lower, int upper, i
                    std::to_string(upper),
                StopStatus::ArrayBounds);
 }
+
+}  // namespace terl::classic

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace terl::classic {
+
 // Exit statuses of a failed run.
 enum class StopStatus : int {
     InputOutput = 2,  // a file could not be opened, read or written, or a value was unreadable
@@ -30,3 +32,5 @@ struct ErrorStopped {
 // 0 for one-dimensional ones.
 [[noreturn]] void bounds_error_stop(const char* table, int subscript, int lower, int upper,
                                     int dimension = 0);
+
+}  // namespace terl::classic

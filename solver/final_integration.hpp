@@ -10,6 +10,8 @@
 #include "refined_intervals.hpp"
 #include "solver_tables.hpp"
 
+namespace terl::classic {
+
 namespace final_integration {
 
 inline constexpr int kUsedGaussSets = 3;
@@ -152,3 +154,5 @@ inline ResultRow response_row(float Z, float R, float Q, float RADIUS, double nu
 }
 
 }  // namespace final_integration
+
+}  // namespace terl::classic

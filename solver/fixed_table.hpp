@@ -7,6 +7,8 @@
 
 #include "error_stop.hpp"
 
+namespace terl::classic {
+
 // One-dimensional table of N entries, subscripts 1..N.
 template <typename T, int N>
 class FixedTable {
@@ -83,3 +85,5 @@ private:
     std::array<T, static_cast<std::size_t>(Rows) * Cols> data_{};
     const char* name_;
 };
+
+}  // namespace terl::classic

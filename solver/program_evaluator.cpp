@@ -1,5 +1,7 @@
 #include "point_evaluator.hpp"
 
+namespace terl::classic {
+
 PointEvaluator& program_evaluator() {
 #ifdef TERL_REFERENCE_SOLVER
     static PointEvaluator evaluator(EvaluationMethod::straightforward);
@@ -8,3 +10,5 @@ PointEvaluator& program_evaluator() {
 #endif
     return evaluator;
 }
+
+}  // namespace terl::classic

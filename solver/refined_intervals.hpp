@@ -5,6 +5,8 @@
 
 #include "solver_tables.hpp"
 
+namespace terl::classic {
+
 constexpr int kRefined = 2 * (kBreakPoints - 1);  // break points 1..159 and their midpoints
 constexpr int kIntervals = kRefined - 1;
 constexpr float kDepthLimit = 7.0f;      // a pass ends once zeta * m reaches this
@@ -60,3 +62,5 @@ inline bool pass_ends(float zeta, float m) {
 
 // rho m, the argument of the Bessel functions of the offset.
 inline float rho_times(float rho, float m) { return float(double(rho) * double(m)); }
+
+}  // namespace terl::classic

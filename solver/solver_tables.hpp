@@ -6,6 +6,8 @@
 
 #include "fixed_table.hpp"
 
+namespace terl::classic {
+
 inline constexpr int kLayerCapacity = 10;    // room in the layer table
 inline constexpr int kSolverLayers = 5;      // layers the solver handles (2 to 5)
 inline constexpr int kGaussNodes = 10;       // nodes per Gauss set
@@ -25,3 +27,5 @@ using BreakPoints = FixedTable<float, kBreakPoints>;                  // bp
 
 // One row of the result table: Z, R, SigmaZ, SigmaT, SigmaR, TaoRZ, DispZ, epZ, epT, epR.
 using ResultRow = std::array<float, kResultColumns>;
+
+}  // namespace terl::classic

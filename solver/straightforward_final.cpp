@@ -4,6 +4,8 @@
 #include "BESS.hpp"
 #include "ROOTS.hpp"
 
+namespace terl::classic {
+
 using namespace final_integration;
 
 namespace {
@@ -66,3 +68,5 @@ ResultRow straightforward_final_row(const float& Z, const float& R, const int& L
     // 8. Responses and strains.
     return response_row(Z, R, Q, RADIUS, nu, E(LAY), pass1, pass2);
 }
+
+}  // namespace terl::classic

@@ -4,6 +4,8 @@
 #include "final_integration.hpp"
 #include "solver_tables.hpp"
 
+namespace terl::classic {
+
 // The row FINAL stores for these arguments (FINAL's own, but IROW and RES): ROOTS for both
 // break-point lists, then at every quadrature point ABCD and BESS anew. Nothing is kept
 // from one call to the next.
@@ -11,3 +13,5 @@ ResultRow straightforward_final_row(const float& Z, const float& R, const int& L
                                     const LayerTable& E, const LayerTable& PR, const LayerTable& H,
                                     const float& RADIUS, const float& Q, const GaussTable& XG,
                                     const GaussTable& WG, const GaussCounts& NG, const int& BOND);
+
+}  // namespace terl::classic

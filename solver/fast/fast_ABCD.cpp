@@ -1,10 +1,12 @@
 #include "fast_ABCD.hpp"
 
 #include "ABCD.hpp"
-#include "layer_system.hpp"
+#include "abcd_system.hpp"
 #include "kernels/instruction_set.hpp"
 #include "kernels/solve_layer_batch.hpp"
 #include "kernels/solve_layer_system.hpp"
+
+namespace terl::classic {
 
 namespace {
 
@@ -159,3 +161,5 @@ void fast_ABCD_two(const float& m0, const float& m1, const LayerTable& PR, const
         default: bounds_error_stop("lam", NL - 1, 1, kInterfaces);
     }
 }
+
+}  // namespace terl::classic

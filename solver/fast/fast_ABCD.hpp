@@ -3,6 +3,8 @@
 #include "kernels/solve_layer_batch.hpp"
 #include "solver_tables.hpp"
 
+namespace terl::classic {
+
 // The layer constants of ABCD, bit for bit (up to the sign of a zero), by the solve-only
 // elimination on a system of fixed order. Same arguments and contract as ABCD.
 void fast_ABCD(const float& m, const LayerTable& PR, const LayerTable& E, const int& NL,
@@ -23,3 +25,5 @@ bool fast_ABCD_eight_available();
 void fast_ABCD_eight(const float (&m)[kBatchSystems], const LayerTable& PR, const LayerTable& E,
                      const int& NL, const LayerTable& H, const float& RADIUS,
                      LayerConstantsAtM* const (&constants)[kBatchSystems], const int& BOND);
+
+}  // namespace terl::classic

@@ -3,6 +3,8 @@
 #include "BESS.hpp"
 #include "kernels/dispatch.hpp"
 
+namespace terl::classic {
+
 namespace {
 
 // GCC/Clang vector types: each operation works lane by lane with the IEEE rounding of the
@@ -88,3 +90,5 @@ void fast_BESS_eight(const float (&x)[kBesselLanes], float (&value)[kBesselLanes
         if (alone[k]) BESS(x[k], value[k], order);
     }
 }
+
+}  // namespace terl::classic

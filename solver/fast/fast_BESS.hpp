@@ -2,6 +2,8 @@
 
 #include "kernels/instruction_set.hpp"
 
+namespace terl::classic {
+
 // BESS at eight arguments at once, value for value: where BESS sums its power series (x up
 // to 30), the eight series run side by side in vector registers, each lane with exactly
 // BESS's operations in BESS's order, and stop where BESS would stop; any other argument is
@@ -10,3 +12,5 @@ inline constexpr int kBesselLanes = 8;
 
 void fast_BESS_eight(const float (&x)[kBesselLanes], float (&value)[kBesselLanes], const int& order,
                      InstructionSet set = preferred_instruction_set());
+
+}  // namespace terl::classic

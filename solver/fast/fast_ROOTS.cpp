@@ -2,6 +2,8 @@
 
 #include "ROOTS.hpp"
 
+namespace terl::classic {
+
 namespace {
 
 // The zeros of J1(m) (zj1) and of J0(rho m) or J1(rho m) (zj0 or zj1 divided by rho) are
@@ -34,3 +36,5 @@ void fast_ROOTS(const float& rho, BreakPoints& bp, const int& mode) {
     // Only the other mode ends short by one; its last slot repeats the largest value.
     if (k == kBreakPoints) bp(kBreakPoints) = bp(kBreakPoints - 1);
 }
+
+}  // namespace terl::classic

@@ -8,6 +8,8 @@
 #include "straightforward_final.hpp"
 #include "value_cache.hpp"
 
+namespace terl::classic {
+
 using namespace final_integration;
 
 // The work storage of the fast path. The refined lists depend on rho alone and are kept for
@@ -80,3 +82,5 @@ ResultRow PointEvaluator::row(const float& Z, const float& R, const int& LAY, co
     });
     return response_row(Z, R, Q, RADIUS, nu, E(LAY), pass1, pass2);
 }
+
+}  // namespace terl::classic

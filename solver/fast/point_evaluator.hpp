@@ -7,6 +7,8 @@
 #include "final_integration.hpp"
 #include "solver_tables.hpp"
 
+namespace terl::classic {
+
 // How an evaluator finds the layer constants and Bessel values: the fast path (solve-only
 // elimination, break points by merging, values cached across calls and planned per call),
 // or the straightforward routines anew at every quadrature point. Both give the same bits.
@@ -38,3 +40,5 @@ private:
 // The one evaluator of the program (FINAL's): fast in terlfile, straightforward in its
 // reference build.
 PointEvaluator& program_evaluator();
+
+}  // namespace terl::classic

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+namespace terl::classic {
+
 namespace {
 
 // How many quadrature points a pass meets: the truncation rule depends on the points alone
@@ -88,3 +90,4 @@ void cache_pass_values(const Refined& first, const Refined& second, float zeta, 
     }
 }
 
+}  // namespace terl::classic

@@ -8,6 +8,8 @@
 #include "value_cache.hpp"
 #include "refined_intervals.hpp"
 
+namespace terl::classic {
+
 constexpr int kPassPoints = kIntervals * kGaussNodes;
 
 // The quadrature points of both passes (then rho times them), and the two merged. Every page
@@ -40,3 +42,5 @@ struct CachedPasses {
 void cache_pass_values(const Refined& first, const Refined& second, float zeta, float rho,
                      const GaussTable& XG, const GaussCounts& NG, PassPoints& p,
                      CachedPasses& last_cached, ValueCache& cache);
+
+}  // namespace terl::classic

@@ -12,6 +12,8 @@
 #include "fast_ABCD.hpp"
 #include "fast_BESS.hpp"
 
+namespace terl::classic {
+
 namespace {
 
 // Cached values sit one after another in a pool (so a run touches only the memory it
@@ -351,3 +353,5 @@ void ValueCache::forget() {
     state_->bessel_pool.clear();
     state_->current = LayerKey{};
 }
+
+}  // namespace terl::classic

@@ -12,6 +12,8 @@
 
 #include "solver_tables.hpp"
 
+namespace terl::classic {
+
 struct LayerConstantsAtM {
     float A[kSolverLayers];
     float B[kSolverLayers];
@@ -67,3 +69,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+}  // namespace terl::classic

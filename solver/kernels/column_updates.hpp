@@ -19,6 +19,8 @@
 #include <immintrin.h>
 #endif
 
+namespace terl::classic {
+
 namespace layer_system_detail {
 
 #if TERL_X86_KERNELS
@@ -400,3 +402,5 @@ struct ColumnsFor<InstructionSet::kAvx512Wide> {
 #endif
 
 }  // namespace layer_system_detail
+
+}  // namespace terl::classic

@@ -16,6 +16,8 @@
 #define TERL_TARGET_AVX512 "avx512f,avx512vl,avx512dq,avx2,fma"
 #endif
 
+namespace terl::classic {
+
 namespace kernel_dispatch {
 
 // Wide vectors pass between functions here only once they are inlined into an entry, which
@@ -70,3 +72,5 @@ auto run_kernel(InstructionSet set, Args&&... args) {
     return with_portable<Kernel, Args...>(std::forward<Args>(args)...);
 #endif
 }
+
+}  // namespace terl::classic

@@ -1,5 +1,7 @@
 #include "instruction_set.hpp"
 
+namespace terl::classic {
+
 #if TERL_X86_KERNELS
 
 bool has_instruction_set(InstructionSet set) {
@@ -33,3 +35,5 @@ bool has_instruction_set(InstructionSet set) { return set == InstructionSet::kPo
 InstructionSet preferred_instruction_set() { return InstructionSet::kPortable; }
 
 #endif
+
+}  // namespace terl::classic

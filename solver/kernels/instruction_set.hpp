@@ -2,6 +2,8 @@
 // The instruction sets the vector kernels are compiled for, and the one this process runs
 // them with.
 
+namespace terl::classic {
+
 // The x86-64 kernels: intrinsics and per-function targets exist only there. Elsewhere the
 // portable kernels alone are compiled.
 #if defined(__x86_64__)
@@ -25,3 +27,5 @@ bool has_instruction_set(InstructionSet set);
 // process: the widest it has, and AVX-512 on eight rows only where 512-bit operations pay;
 // the portable kernels off x86-64.
 InstructionSet preferred_instruction_set();
+
+}  // namespace terl::classic

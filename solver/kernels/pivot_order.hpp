@@ -7,6 +7,8 @@
 #include <climits>
 #include <cmath>
 
+namespace terl::classic {
+
 // A largest magnitude that can be a pivot: above zero and finite. Otherwise MATIN goes its
 // own way and the system is left to it.
 inline bool usable_pivot_magnitude(float largest) { return largest > 0.0f && !std::isinf(largest); }
@@ -42,3 +44,5 @@ struct RowOrder {
         return pivot_row;
     }
 };
+
+}  // namespace terl::classic

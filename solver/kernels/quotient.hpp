@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace terl::classic {
+
 namespace quotient_detail {
 
 inline constexpr double kShortcutLowest = 0x1p-125;
@@ -76,3 +78,5 @@ inline void quotients(const Floats& entries, const Doubles& pivots, const Double
         result = __builtin_convertvector(exact, Floats);
     }
 }
+
+}  // namespace terl::classic

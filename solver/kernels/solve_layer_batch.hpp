@@ -28,6 +28,8 @@
 #include <immintrin.h>
 #endif
 
+namespace terl::classic {
+
 inline constexpr int kBatchSystems = 8;
 
 // entries[c][r][k]: row r, column c (from 0) of system k; column N holds the right-hand
@@ -124,8 +126,8 @@ struct Avx2Lanes {
                                                               const Doubles& reciprocals) {
         __m128 low;
         __m128 high;
-        ::quotients(_mm256_castps256_ps128(entries), pivots.low, reciprocals.low, low);
-        ::quotients(_mm256_extractf128_ps(entries, 1), pivots.high, reciprocals.high, high);
+        classic::quotients(_mm256_castps256_ps128(entries), pivots.low, reciprocals.low, low);
+        classic::quotients(_mm256_extractf128_ps(entries, 1), pivots.high, reciprocals.high, high);
         return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
     }
 
@@ -309,3 +311,5 @@ std::uint32_t solve_layer_batch(LayerSystemBatch<N>& s, float (&solution)[kBatch
                                 InstructionSet set = preferred_instruction_set()) {
     return run_kernel<layer_batch_detail::SolveBatch<N>>(set, s, solution);
 }
+
+}  // namespace terl::classic

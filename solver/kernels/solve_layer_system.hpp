@@ -25,6 +25,8 @@
 #include "quotient.hpp"
 #include "pivot_order.hpp"
 
+namespace terl::classic {
+
 // The layer system of order N by columns: column c of the matrix (from 0) at columns[c], the
 // right-hand side at columns[N]. Rows are padded with zeros to a whole vector of eight.
 template <int N>
@@ -300,3 +302,5 @@ void solve_two_layer_systems(LayerSystemColumns<N>& s0, LayerSystemColumns<N>& s
                              InstructionSet set = preferred_instruction_set()) {
     run_kernel<layer_system_detail::SolveTwo<N>>(set, s0, s1, solution0, solution1, solved);
 }
+
+}  // namespace terl::classic

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace terl::classic;
+
 // Expected texts written out by hand from the field rules.
 struct FixedCase {
     float value;

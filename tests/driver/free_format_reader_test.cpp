@@ -8,6 +8,8 @@
 #include "stop_of.hpp"
 #include "support/test_files.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 using terl_test::temporary_file;

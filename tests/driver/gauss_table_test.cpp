@@ -9,6 +9,8 @@
 #include "stop_of.hpp"
 #include "support/test_files.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 using terl_test::file_text;

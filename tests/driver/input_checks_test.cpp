@@ -9,6 +9,8 @@
 #include "deck_values.hpp"
 #include "stop_of.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 // The three-layer structure of the example deck, valid as it stands, with the places of a
@@ -60,7 +62,7 @@ struct Deck : DeckValues {
         const WarningSink warn = [&](const std::string& w) { warnings.push_back(w); };
         return terl_test::stop_of([&] {
             check_layers_and_load(NL, E, PR, H, LOAD, Q, places, warn);
-            check_points(NP, ZLIST, RLIST, NL, H, WHEELS, places, warn);
+            check_point_table(NP, ZLIST, RLIST, NL, H, WHEELS, places, warn);
         });
     }
 };

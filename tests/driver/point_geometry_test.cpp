@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace terl::classic;
+
 TEST(PointGeometry, ContactRadius) {
     // sqrt(LOAD / (pi Q)), by hand: 40000 N at 0.8 MPa covers 50000 mm^2, radius 126.1566 mm;
     // 20 kN at 0.7 MPa covers 28571.43 mm^2, radius 95.3646 mm.

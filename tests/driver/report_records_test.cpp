@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace terl::classic;
+
 namespace {
 
 struct Layers {

@@ -5,6 +5,8 @@
 
 #include "error_stop.hpp"
 
+using namespace terl::classic;
+
 namespace terl_test {
 
 // Runs `call` and returns the ErrorStopped it ended with; status 0 and no message when it

@@ -26,7 +26,7 @@ TEST(TerlfileOptions, HelpAndVersion) {
     for (const char* option : {"--accurate", "--case", "--json", "--csv", "--version", "--help"})
         EXPECT_NE(run.console().find(option), std::string::npos) << option;
     EXPECT_EQ(run_with(run, "--version"), 0);
-    EXPECT_EQ(run.console().rfind("terlfile ", 0), 0u) << run.console();
+    EXPECT_EQ(run.console().rfind("terlfile " TERL_PROJECT_VERSION " (", 0), 0u) << run.console();
 }
 
 TEST(TerlfileOptions, BadOptionLine) {

@@ -10,6 +10,8 @@
 #include "ABCD.hpp"
 #include "BESS.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 // More distinct arguments than the memory holds (its index grows several times on the way,

@@ -10,8 +10,11 @@
 
 #include "ABCD.hpp"
 #include "FINAL.hpp"
+#include "final_console_lines.hpp"
 #include "point_evaluator.hpp"
 #include "random_structure.hpp"
+
+using namespace terl::classic;
 
 // The fast constants are those of ABCD, value for value, over the whole range of m that
 // the integration meets (near 0 up to past 250) on random structures of 2 to 5 layers,

@@ -8,6 +8,8 @@
 
 #include "BESS.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 float bess(float x, int order) {

@@ -11,6 +11,8 @@
 
 #include "ROOTS.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 void expect_same_lists(float rho, int mode) {

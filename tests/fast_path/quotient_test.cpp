@@ -11,6 +11,8 @@
 #include "kernels/dispatch.hpp"
 #include "kernels/instruction_set.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 bool same_float(float got, float expected) {

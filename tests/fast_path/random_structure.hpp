@@ -8,6 +8,8 @@
 
 #include "solver_tables.hpp"
 
+using namespace terl::classic;
+
 struct RandomStructure {
     int nl;
     LayerTable E{"E"}, PR{"PR"}, H{"H"};

@@ -10,8 +10,10 @@
 #include <random>
 #include <string>
 
-#include "layer_system.hpp"
+#include "abcd_system.hpp"
 #include "random_structure.hpp"
+
+using namespace terl::classic;
 
 namespace {
 

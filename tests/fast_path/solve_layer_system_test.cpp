@@ -11,6 +11,8 @@
 
 #include "MATIN.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 // Solves with MATIN (the full inversion) and returns its rhs.

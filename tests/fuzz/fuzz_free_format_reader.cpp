@@ -27,6 +27,8 @@
 #include "error_stop.hpp"
 #include "free_format_reader.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 constexpr float kUnchangedReal = -7.25f;  // not a value the reader can produce by mistake

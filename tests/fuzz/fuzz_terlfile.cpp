@@ -34,6 +34,8 @@
 
 #include "error_stop.hpp"
 
+using namespace terl::classic;
+
 void TERLFILE();
 
 namespace fs = std::filesystem;

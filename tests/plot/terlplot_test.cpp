@@ -291,7 +291,7 @@ TEST(Terlplot, HelpVersionAndFormats) {
     for (const char* option : {"--profile", "--plan", "--depth", "--component", "--case", "--deck", "--version"})
         EXPECT_NE(run.console().find(option), std::string::npos) << option;
     EXPECT_EQ(run_plot(run, "--version"), 0);
-    EXPECT_EQ(run.console().rfind("terlplot ", 0), 0u);
+    EXPECT_EQ(run.console().rfind("terlplot " TERL_PROJECT_VERSION " (", 0), 0u) << run.console();
     // PNG and PDF come out whole, with their formats' signatures.
     fs::copy_file(kSource + "/examples/single-wheel/TERLOMA.in", run.file("TERLOMA.in"));
     ASSERT_EQ(run_plot(run, "--profile p.png --plan q.pdf --depth 150 --layer 2 --component strain_xx --grid 31"), 0)

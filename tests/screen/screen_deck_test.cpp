@@ -27,6 +27,8 @@
 #include "stop_of.hpp"
 #include "support/test_files.hpp"
 
+using namespace terl::classic;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include "error_stop.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 struct Structure {

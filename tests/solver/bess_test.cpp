@@ -7,6 +7,8 @@
 #include "error_stop.hpp"
 #include "reference_math.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 float bess(float x, int order) {

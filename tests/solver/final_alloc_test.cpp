@@ -7,9 +7,12 @@
 #include <cstdio>
 
 #include "FINAL.hpp"
+#include "final_console_lines.hpp"
 #include "point_evaluator.hpp"
 #include "allocation_counter.hpp"
 #include "reference_math.hpp"
+
+using namespace terl::classic;
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "FINAL.hpp"
+#include "final_console_lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include "reference_math.hpp"
 #include "support/closed_forms.hpp"
 #include "support/test_files.hpp"
+
+using namespace terl::classic;
 
 namespace {
 

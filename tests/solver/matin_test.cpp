@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace terl::classic;
+
 namespace {
 
 // Column-major storage of an lda x cols block, every entry preset to a sentinel.

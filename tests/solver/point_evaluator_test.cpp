@@ -11,6 +11,8 @@
 
 #include "reference_math.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 struct Evaluation {

@@ -7,6 +7,8 @@
 
 #include "solver_tables.hpp"
 
+using namespace terl::classic;
+
 namespace reference {
 
 inline constexpr long double kPi = 3.141592653589793238462643383279502884L;

@@ -8,6 +8,8 @@
 
 #include "reference_math.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 constexpr float kPi = 3.1415927f;

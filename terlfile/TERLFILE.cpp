@@ -21,6 +21,8 @@
 #include "sound_rows.hpp"
 #include "warning_sink.hpp"
 
+using namespace terl::classic;
+
 void TERLFILE() {
     // Tables of the run, zero at start, owned here for the whole run: the deck's values (NL,
     // E, PR, H, LOAD, Q, NP, ZLIST, RLIST, WHEELS, and where each stood), the Gauss table, the

@@ -19,6 +19,8 @@
 #include "value_place.hpp"
 #include "warning_sink.hpp"
 
+using namespace terl::classic;
+
 void write_deck_result_files(const ProgramOptions& options) {
     if (options.json_file.empty() && options.csv_file.empty()) return;
     // The run before this one has read, checked and warned about the same deck.
@@ -54,8 +56,8 @@ void write_deck_result_files(const ProgramOptions& options) {
             const std::size_t open = item.find('[');
             const int p = open == std::string::npos ? 0 : std::atoi(item.c_str() + open + 1) + 1;
             if (p < 1 || p > d.NP) error_stop(e.what(), StopStatus::BadInput);
-            const std::string point = "point " + std::to_string(p) + " (depth " + value_text(d.ZLIST(p)) +
-                                      " mm, distance " + value_text(d.RLIST(p)) + " mm)";
+            const std::string point = "point " + std::to_string(p) + " (depth " + float_text(d.ZLIST(p)) +
+                                      " mm, distance " + float_text(d.RLIST(p)) + " mm)";
             const std::string why = dynamic_cast<const terl::NotFiniteResult*>(&e)
                                         ? "a value is not finite"
                                         : "it lies too far from the wheel for the integration at its depth (" +

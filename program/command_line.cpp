@@ -7,6 +7,8 @@
 
 #include "error_stop.hpp"
 
+using namespace terl::classic;
+
 void add_engine_options(CLI::App& app, double& tolerance, unsigned& threads) {
     app.add_option("--tolerance", tolerance,
                    "Requested accuracy of the accurate engine, relative to each component's scale")

@@ -12,10 +12,13 @@
 #include "driver_tables.hpp"
 #include "error_stop.hpp"
 #include "output_paths.hpp"
+#include "terl/version.hpp"
+
+using namespace terl::classic;
 
 namespace {
 
-constexpr const char* kVersion = "terlfile 1.1 (classic algorithm; accurate engine with --accurate or --case)";
+constexpr const char* kVersion = "terlfile " TERL_VERSION_STRING " (classic algorithm; accurate engine with --accurate or --case)";
 
 // What the run reads: the case, or the folder's deck and quadrature table.
 std::vector<NamedFile> input_files(const ProgramOptions& o) {

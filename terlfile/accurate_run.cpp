@@ -13,6 +13,8 @@
 #include "report_records.hpp"
 #include "warning_sink.hpp"
 
+using namespace terl::classic;
+
 void run_accurate_deck(const ProgramOptions& options) {
     DeckValues d;
     ResultTable RES("RES");

@@ -9,6 +9,8 @@
 #include "error_stop.hpp"
 #include "terl/case_io.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 // Whole or not at all: a failed write leaves an old file of that name as it was.

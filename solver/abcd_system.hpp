@@ -7,6 +7,8 @@
 
 #include "solver_tables.hpp"
 
+namespace terl::classic {
+
 inline constexpr int kInterfaces = kSolverLayers - 1;
 
 struct InterfaceTerms {
@@ -92,3 +94,5 @@ void assemble_layer_system(const float& m, const LayerTable& PR, const int& NL,
             -md * rr, -md * e * rr, -(xd + 1.0) * rr, -(xd - 1.0) * e * rr);
     }
 }
+
+}  // namespace terl::classic

@@ -11,6 +11,8 @@
 #include "driver_tables.hpp"
 #include "error_stop.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 [[noreturn]] void report_write_stop() {

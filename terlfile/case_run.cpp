@@ -11,6 +11,8 @@
 #include "terl/case_io.hpp"
 #include "terl/engine.hpp"
 
+using namespace terl::classic;
+
 namespace {
 
 void print_table(const std::vector<terl::PointResult>& results) {

@@ -5,6 +5,8 @@
 
 #include "error_stop.hpp"
 
+using namespace terl::classic;
+
 namespace fs = std::filesystem;
 
 namespace {

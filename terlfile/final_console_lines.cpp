@@ -5,6 +5,8 @@
 
 #include "field_format.hpp"
 
+namespace terl::classic {
+
 void write_final_lines(const ResultRow& row) {
     // Built in one buffer and written at once: a cheap evaluation costs little more than
     // its console lines.
@@ -22,3 +24,12 @@ void write_final_lines(const ResultRow& row) {
     }
     std::fwrite(console, 1, sizeof console, stdout);
 }
+
+void FINAL(const float& Z, const float& R, const int& LAY, const int& NL, const LayerTable& E,
+           const LayerTable& PR, const LayerTable& H, const float& RADIUS, const float& Q,
+           const GaussTable& XG, const GaussTable& WG, const GaussCounts& NG, const int& BOND,
+           const int& IROW, ResultTable& RES) {
+    FINAL(Z, R, LAY, NL, E, PR, H, RADIUS, Q, XG, WG, NG, BOND, IROW, RES, write_final_lines);
+}
+
+}  // namespace terl::classic

@@ -54,14 +54,14 @@ void finish_output(ReportUnit& report);
 // runs many inputs in one process.)
 class UnitsClosedAtEnd {
 public:
-    UnitsClosedAtEnd(InputUnit& deck, InputUnit& gauss, ReportUnit& report)
+    UnitsClosedAtEnd(terl::classic::InputUnit& deck, terl::classic::InputUnit& gauss, ReportUnit& report)
         : deck_(deck), gauss_(gauss), report_(report) {}
     ~UnitsClosedAtEnd();
     UnitsClosedAtEnd(const UnitsClosedAtEnd&) = delete;
     UnitsClosedAtEnd& operator=(const UnitsClosedAtEnd&) = delete;
 
 private:
-    InputUnit& deck_;
-    InputUnit& gauss_;
+    terl::classic::InputUnit& deck_;
+    terl::classic::InputUnit& gauss_;
     ReportUnit& report_;
 };
