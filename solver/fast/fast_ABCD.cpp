@@ -1,5 +1,7 @@
 #include "fast_ABCD.hpp"
 
+#include <cstdint>
+
 #include "ABCD.hpp"
 #include "layer_system.hpp"
 #include "kernels/instruction_set.hpp"
@@ -89,11 +91,40 @@ void solve_two(const float& m0, const float& m1, const LayerTable& PR, const Lay
     take_constants(solved[1], b1, m1, PR, E, H, RADIUS, BOND, out1);
 }
 
+// The rows assemble writes in each column (bits; the right-hand side's column last): the
+// same for every m and structure of this order. The others are structural zeros.
+template <int N>
+struct AssembledRows {
+    std::uint32_t of_column[N + 1] = {};
+
+    AssembledRows() {
+        const LayerTable PR("PR");
+        const InterfaceTerms terms{};
+        of_column[N] |= 1u;  // the right-hand side
+        assemble_layer_system(1.0f, PR, layers_of_order<N>, terms,
+                              [this](int r, int c, float) { of_column[c - 1] |= std::uint32_t{1} << (r - 1); });
+    }
+};
+
+// Zeros the entries of the batch that assemble leaves alone: about half of them, where zeroing
+// the whole batch first would cost a good part of a solve.
+template <int N>
+void zero_structural_zeros(LayerSystemBatch<N>& batch) {
+    static const AssembledRows<N> assembled;
+    for (int c = 0; c <= N; ++c) {
+        for (int r = 0; r < N; ++r) {
+            if ((assembled.of_column[c] >> r & 1) != 0) continue;
+            for (int k = 0; k < kBatchSystems; ++k) batch.entries[c][r][k] = 0.0f;
+        }
+    }
+}
+
 template <int N>
 void solve_eight(const float (&m)[kBatchSystems], const LayerTable& PR, const LayerTable& E,
                  const LayerTable& H, const float& RADIUS, const int& BOND,
                  LayerConstantsAtM* const (&out)[kBatchSystems]) {
-    LayerSystemBatch<N> batch{};
+    LayerSystemBatch<N> batch;
+    zero_structural_zeros(batch);
     for (int k = 0; k < kBatchSystems; ++k) {
         assemble<N>(m[k], PR, E, H, RADIUS,
                     [&batch, k](int r, int c, float v) { batch.entries[c - 1][r - 1][k] = v; });
