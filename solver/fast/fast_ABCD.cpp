@@ -1,5 +1,6 @@
 #include "fast_ABCD.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "ABCD.hpp"
@@ -91,31 +92,38 @@ void solve_two(const float& m0, const float& m1, const LayerTable& PR, const Lay
     take_constants(solved[1], b1, m1, PR, E, H, RADIUS, BOND, out1);
 }
 
-// The rows assemble writes in each column (bits; the right-hand side's column last): the
-// same for every m and structure of this order. The others are structural zeros.
+// The entries of a system of this order that assemble leaves alone (structural zeros), as
+// (column, row) pairs: the same for every m and structure.
 template <int N>
-struct AssembledRows {
-    std::uint32_t of_column[N + 1] = {};
+struct StructuralZeros {
+    struct Entry {
+        std::uint8_t column, row;
+    };
+    Entry entries[(N + 1) * N];
+    int count = 0;
 
-    AssembledRows() {
+    StructuralZeros() {
+        bool written[N + 1][N] = {};
+        written[N][0] = true;  // the right-hand side
         const LayerTable PR("PR");
         const InterfaceTerms terms{};
-        of_column[N] |= 1u;  // the right-hand side
         assemble_layer_system(1.0f, PR, layers_of_order<N>, terms,
-                              [this](int r, int c, float) { of_column[c - 1] |= std::uint32_t{1} << (r - 1); });
+                              [&written](int r, int c, float) { written[c - 1][r - 1] = true; });
+        for (int c = 0; c <= N; ++c) {
+            for (int r = 0; r < N; ++r) {
+                if (!written[c][r]) entries[count++] = {std::uint8_t(c), std::uint8_t(r)};
+            }
+        }
     }
 };
 
-// Zeros the entries of the batch that assemble leaves alone: about half of them, where zeroing
-// the whole batch first would cost a good part of a solve.
+// Zeros the entries of the batch that assemble leaves alone, about half of them: zeroing the
+// whole batch first costs more.
 template <int N>
 void zero_structural_zeros(LayerSystemBatch<N>& batch) {
-    static const AssembledRows<N> assembled;
-    for (int c = 0; c <= N; ++c) {
-        for (int r = 0; r < N; ++r) {
-            if ((assembled.of_column[c] >> r & 1) != 0) continue;
-            for (int k = 0; k < kBatchSystems; ++k) batch.entries[c][r][k] = 0.0f;
-        }
+    static const StructuralZeros<N> zeros;
+    for (int i = 0; i < zeros.count; ++i) {
+        std::fill_n(batch.entries[zeros.entries[i].column][zeros.entries[i].row], kBatchSystems, 0.0f);
     }
 }
 

@@ -8,8 +8,7 @@
 // Each lane gets exactly the arithmetic of solve_layer_system, which is MATIN's, so each
 // solution is the one MATIN gives (up to the sign of a zero: where a system's pivot-row
 // entry is zero and another system's is not, it gets x - 0 t = x, as in MATIN, where
-// solve_layer_system leaves x as it is; a row whose multiplier is zero in every system is
-// left as it is, where MATIN subtracts a zero). A system leaves the batch the moment it would take
+// solve_layer_system leaves x as it is). A system leaves the batch the moment it would take
 // another pivot than most of the systems still in it, or meets what makes
 // solve_layer_system give up (no non-zero pivot, an infinity or NaN in a pivot, pivot row or
 // pivot column); from then on nothing of it is looked at, and it must be solved on its own.
@@ -224,14 +223,12 @@ template <int N, typename Lanes>
         const int q = RowOrder<N>::column_of_key(key);
 
         // The pivot column as multipliers, finite (leaving out a column whose pivot-row
-        // entry is zero is exact only then), and the rows where some system's is not zero.
+        // entry is zero is exact only then).
         __m256 non_finite = zero;
-        std::uint32_t multiplied_rows = 0;
         for (int r = 0; r < N; ++r) {
             const __m256 v = _mm256_load_ps(entry(q, r));
             non_finite = _mm256_or_ps(non_finite, _mm256_mul_ps(v, zero));
             t[r] = Lanes::to_doubles(v);
-            if ((Lanes::template compare<_CMP_NEQ_UQ>(v, zero) & in) != 0) multiplied_rows |= std::uint32_t{1} << r;
         }
         in &= Lanes::template compare<_CMP_ORD_Q>(non_finite, non_finite);
         if (in == 0) return 0;
@@ -241,8 +238,6 @@ template <int N, typename Lanes>
         const int pivot_row = order.interchange(p, q);
         active_rows &= ~(std::uint32_t{1} << pivot_row);
         active_columns &= ~(std::uint32_t{1} << q);
-        // The pivot row takes its normalised entries instead.
-        multiplied_rows &= ~(std::uint32_t{1} << pivot_row);
         const Doubles pivots = t[pivot_row];
         const Doubles reciprocals = Lanes::reciprocals(pivots);
 
@@ -258,14 +253,11 @@ template <int N, typename Lanes>
             const __m256 normalised = Lanes::quotients(e, pivots, reciprocals);
             in &= finite_lanes<Lanes>(normalised);
             if (in == 0) return 0;
-            // The rows where a system has a multiplier other than zero, as MATIN does it; a
-            // zero multiplier in every system leaves the entries as they are (up to the sign
-            // of a zero). The layer systems are sparse, and about a third of the
-            // rows have no multiplier. The test is the same for every column of this step.
+            // Every row, as MATIN does it (a zero multiplier leaves an entry as it is): no
+            // test per row; the pivot row then takes its normalised entry.
             const Doubles m = Lanes::to_doubles(normalised);
 #pragma GCC unroll 32
             for (int r = 0; r < N; ++r) {
-                if ((multiplied_rows >> r & 1) == 0) continue;
                 float* const x = entry(c, r);
                 _mm256_store_ps(x, Lanes::subtract_multiple(_mm256_load_ps(x), m, t[r]));
             }
