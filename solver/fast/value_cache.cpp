@@ -363,6 +363,12 @@ float ValueCache::bessel_at(const float& x, const int& order) {
     return entry.value;
 }
 
+void ValueCache::make_room_for_bessel_values(int count) {
+    Pool<BesselEntry>& bessel_pool = state_->bessel_pool;
+    if (count > int(kPoolSize)) count = int(kPoolSize);
+    if (bessel_pool.used + std::uint32_t(count) > kPoolSize) bessel_pool.clear();
+}
+
 void ValueCache::cache_bessel_values(const float* x, int count, int order) {
     Pool<BesselEntry>& bessel_pool = state_->bessel_pool;
     // Room for all of them first, as for the layer constants.
