@@ -36,8 +36,28 @@ namespace {
 using detail::Ladder;
 
 // Kernels of one depth in one layer at a ladder's nodes (see Workspace::kernel).
+// A kernel while it grows panel by panel (see Workspace::kernel).
+struct GrowingKernel {
+    explicit GrowingKernel(std::pmr::memory_resource* memory) : S(memory), D(memory), F1(memory), T(memory), Wm(memory) {}
+    std::pmr::vector<double> S, D, F1, T, Wm;
+    std::size_t size() const { return S.size(); }
+    void clear() {
+        for (std::pmr::vector<double>* v : {&S, &D, &F1, &T, &Wm}) v->clear();
+    }
+    // Empty, without storage.
+    void give_up_storage() {
+        for (std::pmr::vector<double>* v : {&S, &D, &F1, &T, &Wm}) {
+            v->clear();
+            v->shrink_to_fit();
+        }
+    }
+};
+
+// A kernel as kept, in a workspace's arena: each array of its final length.
 struct Kernel {
-    explicit Kernel(std::pmr::memory_resource* memory) : S(memory), D(memory), F1(memory), T(memory), Wm(memory) {}
+    Kernel(const GrowingKernel& k, std::pmr::memory_resource* memory)
+        : S(k.S.begin(), k.S.end(), memory), D(k.D.begin(), k.D.end(), memory), F1(k.F1.begin(), k.F1.end(), memory),
+          T(k.T.begin(), k.T.end(), memory), Wm(k.Wm.begin(), k.Wm.end(), memory) {}
     std::pmr::vector<double> S, D, F1, T, Wm;
     std::size_t size() const { return S.size(); }
 };
@@ -156,6 +176,9 @@ private:
     Engine::State& s_;
     bool may_extend_;
     std::pmr::monotonic_buffer_resource memory_;  // before the memories: freed after them
+    // A kernel grows panel by panel here (in the arena too), and is copied once its length is
+    // known: an arena keeps every block a growing array leaves behind, so only this one grows.
+    GrowingKernel growing_{&memory_};
     std::map<std::tuple<const Ladder*, double, int>, Kernel> kernels_;
     std::map<std::pair<const Ladder*, double>, BesselRow> bessels_;
     std::size_t stored_ = 0;
@@ -175,6 +198,7 @@ void Workspace::trim() {
     if (stored_ * sizeof(double) <= s_.options.memory_limit) return;
     kernels_.clear();
     bessels_.clear();
+    growing_.give_up_storage();
     memory_.release();
     stored_ = 0;
 }
@@ -202,7 +226,8 @@ const Kernel& Workspace::kernel(Ladder& l, double z, int layer) {
     const double depth = s_.decay_depth(z, layer);
     const double a = l.radius;
 
-    Kernel k(&memory_);
+    GrowingKernel& k = growing_;
+    k.clear();
     for (std::size_t p = 0;; ++p) {
         ensure_panels(l, p + 1);
         const std::size_t begin = p == 0 ? 0 : l.panel_end[p - 1];
@@ -244,7 +269,7 @@ const Kernel& Workspace::kernel(Ladder& l, double z, int layer) {
         if ((x_end >= 10.0 && tail < s_.tail_tolerance) || x_end >= s_.x_cap) break;
     }
     account(5 * k.size());
-    return kernels_.emplace(key, std::move(k)).first->second;
+    return kernels_.emplace(key, Kernel(k, &memory_)).first->second;
 }
 
 const BesselRow& Workspace::bessel(const Ladder& l, double r, std::size_t size) {
