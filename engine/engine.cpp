@@ -35,8 +35,7 @@ namespace {
 
 using detail::Ladder;
 
-// Kernels of one depth in one layer at a ladder's nodes (see Workspace::kernel).
-// A kernel while it grows panel by panel (see Workspace::kernel).
+// A kernel (see below) while it grows panel by panel (see Workspace::kernel).
 struct GrowingKernel {
     explicit GrowingKernel(std::pmr::memory_resource* memory) : S(memory), D(memory), F1(memory), T(memory), Wm(memory) {}
     std::pmr::vector<double> S, D, F1, T, Wm;
@@ -53,7 +52,8 @@ struct GrowingKernel {
     }
 };
 
-// A kernel as kept, in a workspace's arena: each array of its final length.
+// Kernels of one depth in one layer at a ladder's nodes (see Workspace::kernel), as kept in a
+// workspace's arena: each array of its final length.
 struct Kernel {
     Kernel(const GrowingKernel& k, std::pmr::memory_resource* memory)
         : S(k.S.begin(), k.S.end(), memory), D(k.D.begin(), k.D.end(), memory), F1(k.F1.begin(), k.F1.end(), memory),
