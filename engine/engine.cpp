@@ -8,6 +8,7 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <memory_resource>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "bessel.hpp"
 #include "disk_integrals.hpp"
 #include "hankel_ladder.hpp"
+#include "huge_page_memory.hpp"
 #include "layer_system.hpp"
 #include "principal_stresses.hpp"
 #include "quadrature_rules.hpp"
@@ -29,15 +31,37 @@ namespace {
 
 using detail::Ladder;
 
-// Kernels of one depth in one layer at a ladder's nodes (see Workspace::kernel).
+// A kernel (see below) while it grows panel by panel (see Workspace::kernel).
+struct GrowingKernel {
+    explicit GrowingKernel(std::pmr::memory_resource* memory) : S(memory), D(memory), F1(memory), T(memory), Wm(memory) {}
+    std::pmr::vector<double> S, D, F1, T, Wm;
+    std::size_t size() const { return S.size(); }
+    void clear() {
+        for (std::pmr::vector<double>* v : {&S, &D, &F1, &T, &Wm}) v->clear();
+    }
+    // Empty, without storage.
+    void give_up_storage() {
+        for (std::pmr::vector<double>* v : {&S, &D, &F1, &T, &Wm}) {
+            v->clear();
+            v->shrink_to_fit();
+        }
+    }
+};
+
+// Kernels of one depth in one layer at a ladder's nodes (see Workspace::kernel), as kept in a
+// workspace's arena: each array of its final length.
 struct Kernel {
-    std::vector<double> S, D, F1, T, Wm;
+    Kernel(const GrowingKernel& k, std::pmr::memory_resource* memory)
+        : S(k.S.begin(), k.S.end(), memory), D(k.D.begin(), k.D.end(), memory), F1(k.F1.begin(), k.F1.end(), memory),
+          T(k.T.begin(), k.T.end(), memory), Wm(k.Wm.begin(), k.Wm.end(), memory) {}
+    std::pmr::vector<double> S, D, F1, T, Wm;
     std::size_t size() const { return S.size(); }
 };
 
 // Bessel factors of one distance at a ladder's nodes, each times the node's weight.
 struct BesselRow {
-    std::vector<double> b0, b1, bh;  // J0(m r), J1(m r), J1(m r) / (m r)
+    explicit BesselRow(std::pmr::memory_resource* memory) : b0(memory), b1(memory), bh(memory) {}
+    std::pmr::vector<double> b0, b1, bh;  // J0(m r), J1(m r), J1(m r) / (m r)
 };
 
 // Unit-pressure responses of one load in its own cylindrical axes.
@@ -62,6 +86,8 @@ struct Engine::State {
     double tail_tolerance = 0.0;
     double x_cap = 0.0;
     detail::LayerSystem system;
+    // The ladders' nodes, kept as long as the engine (before the ladders: freed after them).
+    std::pmr::monotonic_buffer_resource ladder_memory{detail::kFirstArenaBlock, detail::huge_page_memory()};
     std::map<std::pair<double, int>, Ladder> ladders;
 
     State(std::vector<Layer> l, EngineOptions o) : layers(std::move(l)), options(o), system(layers) {
@@ -115,7 +141,8 @@ struct Engine::State {
         const auto key = std::make_pair(radius, level);
         auto it = ladders.find(key);
         if (it == ladders.end())
-            it = ladders.emplace(key, detail::make_ladder(radius, level, system.unknowns(), top.back())).first;
+            it = ladders.emplace(key, detail::make_ladder(radius, level, system.unknowns(), top.back(), &ladder_memory))
+                     .first;
         return it->second;
     }
 };
@@ -123,9 +150,13 @@ struct Engine::State {
 namespace {
 
 // Work storage of one thread: kernels by depth and Bessel rows by distance, kept while they fit.
+// Their arrays come from an arena on `upstream`, given up all at once when they are forgotten:
+// huge pages for the evaluations of many points, the heap for one point.
 class Workspace {
 public:
-    Workspace(Engine::State& state, bool may_extend) : s_(state), may_extend_(may_extend) {}
+    Workspace(Engine::State& state, bool may_extend, std::pmr::memory_resource* upstream)
+        : s_(state), may_extend_(may_extend),
+          memory_(upstream == detail::huge_page_memory() ? detail::kFirstArenaBlock : kFirstHeapBlock, upstream) {}
 
     AxialFields axial(double a, double r, double z, int layer);
 
@@ -136,12 +167,24 @@ private:
     void account(std::size_t doubles);
     void trim();
 
+    static constexpr std::size_t kFirstHeapBlock = std::size_t(1) << 16;
+
     Engine::State& s_;
     bool may_extend_;
+    std::pmr::monotonic_buffer_resource memory_;  // before the memories: freed after them
+    // A kernel grows panel by panel here (in the arena too), and is copied once its length is
+    // known: an arena keeps every block a growing array leaves behind, so only this one grows.
+    GrowingKernel growing_{&memory_};
     std::map<std::tuple<const Ladder*, double, int>, Kernel> kernels_;
     std::map<std::pair<const Ladder*, double>, BesselRow> bessels_;
     std::size_t stored_ = 0;
 };
+
+// Where a workspace's arrays come from for that many evaluations: huge pages for more than
+// one; one point's few pages cost less to fault in than a huge page to clear.
+std::pmr::memory_resource* work_memory(std::size_t evaluations) {
+    return evaluations > 1 ? detail::huge_page_memory() : std::pmr::new_delete_resource();
+}
 
 void Workspace::account(std::size_t doubles) { stored_ += doubles; }
 
@@ -151,6 +194,8 @@ void Workspace::trim() {
     if (stored_ * sizeof(double) <= s_.options.memory_limit) return;
     kernels_.clear();
     bessels_.clear();
+    growing_.give_up_storage();
+    memory_.release();
     stored_ = 0;
 }
 
@@ -177,7 +222,8 @@ const Kernel& Workspace::kernel(Ladder& l, double z, int layer) {
     const double depth = s_.decay_depth(z, layer);
     const double a = l.radius;
 
-    Kernel k;
+    GrowingKernel& k = growing_;
+    k.clear();
     for (std::size_t p = 0;; ++p) {
         ensure_panels(l, p + 1);
         const std::size_t begin = p == 0 ? 0 : l.panel_end[p - 1];
@@ -219,13 +265,13 @@ const Kernel& Workspace::kernel(Ladder& l, double z, int layer) {
         if ((x_end >= 10.0 && tail < s_.tail_tolerance) || x_end >= s_.x_cap) break;
     }
     account(5 * k.size());
-    return kernels_.emplace(key, std::move(k)).first->second;
+    return kernels_.emplace(key, Kernel(k, &memory_)).first->second;
 }
 
 const BesselRow& Workspace::bessel(const Ladder& l, double r, std::size_t size) {
     const auto key = std::make_pair(&l, r);
     auto it = bessels_.find(key);
-    if (it == bessels_.end()) it = bessels_.emplace(key, BesselRow{}).first;
+    if (it == bessels_.end()) it = bessels_.emplace(key, BesselRow(&memory_)).first;
     BesselRow& row = it->second;
     const std::size_t have = row.b0.size();
     if (have >= size) return row;
@@ -433,7 +479,7 @@ PointResult Engine::evaluate_in_layer(const std::vector<CircularLoad>& given_loa
     check_points({point});
     check_layer_choice(*this, point.z, layer);
     check_reach(*state_, loads, point, layer, "point");
-    Workspace w(*state_, true);
+    Workspace w(*state_, true, work_memory(1));
     PointResult out = combine(w, *state_, loads, point, layer - 1);
     check_finite(out, [] { return std::string("point"); });
     return out;
@@ -487,7 +533,7 @@ AxisymmetricResponse Engine::axisymmetric(double radius, double pressure, double
     if (!(r >= 0.0)) throw InputError("r", number_text(r), "r >= 0");
     check_layer_choice(*this, z, layer);
     check_reach(*state_, {CircularLoad{0.0, 0.0, radius, pressure}}, Point{r, 0.0, z}, layer, "point");
-    Workspace w(*state_, true);
+    Workspace w(*state_, true, work_memory(1));
     return response_of(w.axial(radius, r, z, layer - 1), state_->layers[layer - 1], pressure);
 }
 
@@ -496,7 +542,7 @@ std::vector<AxisymmetricResponse> Engine::axisymmetric(double radius, double pre
     check_loads({CircularLoad{0.0, 0.0, radius, pressure}});
     for (std::size_t i = 0; i < points.size(); ++i)
         check_axisymmetric_point(*this, *state_, radius, pressure, points[i], "points[" + std::to_string(i) + "]");
-    Workspace w(*state_, true);
+    Workspace w(*state_, true, work_memory(points.size()));
     std::vector<AxisymmetricResponse> out;
     out.reserve(points.size());
     for (const AxisymmetricPoint& p : points)
@@ -540,7 +586,7 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& given
     threads = std::max(1u, std::min<unsigned>(threads, unsigned(points.size())));
 
     if (threads == 1) {
-        Workspace w(s, true);
+        Workspace w(s, true, work_memory(tasks.size()));
         for (std::size_t i = 0; i < tasks.size(); ++i) {
             results[i] = combine(w, s, loads, points[tasks[i].point], tasks[i].layer);
             if (progress && (i % 64 == 63 || i + 1 == tasks.size())) progress(i + 1, tasks.size());
@@ -568,7 +614,7 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& given
     std::atomic<bool> failed{false};
     constexpr std::size_t kChunk = 16;
     auto worker = [&] {
-        Workspace w(s, false);
+        Workspace w(s, false, work_memory(tasks.size()));
         try {
             for (;;) {
                 const std::size_t begin = next.fetch_add(kChunk);

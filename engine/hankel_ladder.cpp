@@ -21,8 +21,9 @@ int ladder_level(double r, double a) {
     return level;
 }
 
-Ladder make_ladder(double radius, int level, int unknowns, double deepest_interface) {
-    Ladder l;
+Ladder make_ladder(double radius, int level, int unknowns, double deepest_interface,
+                   std::pmr::memory_resource* memory) {
+    Ladder l(memory);
     l.first_panel = kFirstPanel / (radius + 2.0 * deepest_interface);
     l.radius = radius;
     l.level = level;

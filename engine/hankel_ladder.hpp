@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory_resource>
 #include <vector>
 
 #include "layer_system.hpp"
@@ -18,16 +19,20 @@
 namespace terl::detail {
 
 struct Ladder {
+    // The node arrays from memory (they grow as panels are added).
+    explicit Ladder(std::pmr::memory_resource* memory)
+        : m(memory), weight(memory), coefficients(memory), panel_top(memory), panel_end(memory) {}
+
     double radius = 0.0;  // load radius a, mm
     int level = 0;
     double step = 0.0;    // widest panel, 1/mm
     double first_panel = 0.0;  // end of the first panel [0, first_panel], 1/mm
     int unknowns = 0;     // coefficients per node
-    std::vector<double> m;             // nodes
-    std::vector<double> weight;        // quadrature weight * a * J1(m a)
-    std::vector<double> coefficients;  // unknowns per node
-    std::vector<double> panel_top;     // upper end of each panel
-    std::vector<std::size_t> panel_end;  // one past each panel's last node
+    std::pmr::vector<double> m;             // nodes
+    std::pmr::vector<double> weight;        // quadrature weight * a * J1(m a)
+    std::pmr::vector<double> coefficients;  // unknowns per node
+    std::pmr::vector<double> panel_top;     // upper end of each panel
+    std::pmr::vector<std::size_t> panel_end;  // one past each panel's last node
 
     std::size_t panels() const { return panel_top.size(); }
 };
@@ -36,7 +41,9 @@ struct Ladder {
 int ladder_level(double r, double a);
 
 // deepest_interface: depth of the structure's deepest interface, mm (0 for a half-space).
-Ladder make_ladder(double radius, int level, int unknowns, double deepest_interface);
+// memory: where its nodes go.
+Ladder make_ladder(double radius, int level, int unknowns, double deepest_interface,
+                   std::pmr::memory_resource* memory);
 
 // Adds the next panel.
 void add_panel(Ladder& ladder, LayerSystem& system, const GaussLegendreRule& rule);

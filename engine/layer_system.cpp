@@ -36,6 +36,7 @@ LayerSystem::LayerSystem(const std::vector<Layer>& layers) : layers_(layers) {
     const int count = int(layers_.size());
     n_ = 4 * (count - 1) + 2;
     a_.assign(std::size_t(n_) * n_, 0.0);
+    decay_.assign(layers_.size(), 0.0);
     // Which columns each row may touch: the surface rows the top layer's, an interface's rows
     // the two layers' on either side.
     row_first_.assign(n_, 0);
@@ -56,13 +57,16 @@ void LayerSystem::solve(double m, double* coefficients) {
     const auto at = [&](int row, int col) -> double& { return a[std::size_t(row) * n_ + col]; };
     double* rhs = coefficients;
     std::fill(rhs, rhs + n_, 0.0);
+    // e^(-m h) of each layer above the bottom one, which meets it at its top and at its bottom
+    // face: once each (the exponential is a good part of the whole).
+    for (int i = 0; i + 1 < count; ++i) decay_[i] = std::exp(-(m * layers_[i].thickness));
 
     // Surface: no shear, unit downward pressure (S = -1).
     {
         const double nu = layers_[0].nu;
         const int solutions = count == 1 ? 2 : 4;
         const double y = count == 1 ? 0.0 : m * layers_[0].thickness;
-        const double ey = count == 1 ? 0.0 : std::exp(-y);
+        const double ey = count == 1 ? 0.0 : decay_[0];
         for (int b = 0; b < solutions; ++b) {
             const Traction t = responses(solution_derivatives(b, 0.0, y, 1.0, ey), nu);
             at(0, b) = t.T;
@@ -79,10 +83,10 @@ void LayerSystem::solve(double m, double* coefficients) {
         const int cu = 4 * i;
         const int cd = 4 * (i + 1);
         const double xu = m * up.thickness;
-        const double exu = std::exp(-xu);
+        const double exu = decay_[i];
         const bool last = i + 2 == count;
         const double yd = last ? 0.0 : m * down.thickness;
-        const double eyd = last ? 0.0 : std::exp(-yd);
+        const double eyd = last ? 0.0 : decay_[i + 1];
         const bool bonded = up.interface == Interface::bonded;
         for (int b = 0; b < 4; ++b) {
             // Bottom face of the upper layer.

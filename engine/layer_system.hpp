@@ -43,6 +43,7 @@ private:
     int lower_ = 0;  // band widths of the system
     int upper_ = 0;
     std::vector<double> a_;  // n_ x n_, row-major
+    std::vector<double> decay_;  // e^(-m h) of each layer
     std::vector<int> row_first_;
     std::vector<int> row_last_;
 };

@@ -1,5 +1,8 @@
 #include "fast_ABCD.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "ABCD.hpp"
 #include "abcd_system.hpp"
 #include "kernels/instruction_set.hpp"
@@ -91,11 +94,47 @@ void solve_two(const float& m0, const float& m1, const LayerTable& PR, const Lay
     take_constants(solved[1], b1, m1, PR, E, H, RADIUS, BOND, out1);
 }
 
+// The entries of a system of this order that assemble leaves alone (structural zeros), as
+// (column, row) pairs: the same for every m and structure.
+template <int N>
+struct StructuralZeros {
+    struct Entry {
+        std::uint8_t column, row;
+    };
+    Entry entries[(N + 1) * N];
+    int count = 0;
+
+    StructuralZeros() {
+        bool written[N + 1][N] = {};
+        written[N][0] = true;  // the right-hand side
+        const LayerTable PR("PR");
+        const InterfaceTerms terms{};
+        assemble_layer_system(1.0f, PR, layers_of_order<N>, terms,
+                              [&written](int r, int c, float) { written[c - 1][r - 1] = true; });
+        for (int c = 0; c <= N; ++c) {
+            for (int r = 0; r < N; ++r) {
+                if (!written[c][r]) entries[count++] = {std::uint8_t(c), std::uint8_t(r)};
+            }
+        }
+    }
+};
+
+// Zeros the entries of the batch that assemble leaves alone, about half of them: zeroing the
+// whole batch first costs more.
+template <int N>
+void zero_structural_zeros(LayerSystemBatch<N>& batch) {
+    static const StructuralZeros<N> zeros;
+    for (int i = 0; i < zeros.count; ++i) {
+        std::fill_n(batch.entries[zeros.entries[i].column][zeros.entries[i].row], kBatchSystems, 0.0f);
+    }
+}
+
 template <int N>
 void solve_eight(const float (&m)[kBatchSystems], const LayerTable& PR, const LayerTable& E,
                  const LayerTable& H, const float& RADIUS, const int& BOND,
                  LayerConstantsAtM* const (&out)[kBatchSystems]) {
-    LayerSystemBatch<N> batch{};
+    LayerSystemBatch<N> batch;
+    zero_structural_zeros(batch);
     for (int k = 0; k < kBatchSystems; ++k) {
         assemble<N>(m[k], PR, E, H, RADIUS,
                     [&batch, k](int r, int c, float v) { batch.entries[c - 1][r - 1][k] = v; });

@@ -75,6 +75,9 @@ void cache_pass_values(const Refined& first, const Refined& second, float zeta, 
     pass_points(second, XG, NG, n2, p.points2);
     const int n = merge_points(points1, n1, points2, n2, both_passes);
     cache.cache_layer_constants(both_passes, n);
+    // Room for all three kinds first: a cache started again empty by the second or third
+    // would lose the first, and the passes would compute those one by one.
+    cache.make_room_for_bessel_values(n + n1 + n2);
     cache.cache_bessel_values(both_passes, n, 1);
     for (int k = 0; k < n1; ++k) points1[k] = rho_times(rho, points1[k]);
     cache.cache_bessel_values(points1, n1, 0);

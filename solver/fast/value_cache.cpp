@@ -24,6 +24,9 @@ namespace {
 constexpr int kFewestIndexBits = 10;
 constexpr int kMostIndexBits = 15;
 constexpr std::uint32_t kPoolSize = std::uint32_t{1} << (kMostIndexBits - 1);
+// How far after a recent find the next value is looked for (the two passes' points lie
+// merged in the pool, a few of one pass between two of the other).
+constexpr std::uint32_t kNear = 3;
 
 // Open addressing over the index: 0 is an empty place, otherwise pool position + 1. Entry
 // has key(), the hash key of its arguments.
@@ -86,6 +89,29 @@ struct Pool {
         return pool[used - 1];
     }
 
+    // An entry in use a few places after one of the recent ones that is the one sought, or
+    // nullptr.
+    // The passes ask for their values in about the order they were cached, so the next one
+    // usually sits there: found without a probe of the index, a cache miss of its own.
+    template <int kRecent, typename Same>
+    Entry* near(std::uint32_t (&recent)[kRecent], Same same) {
+        for (int i = 0; i < kRecent; ++i) {
+            for (std::uint32_t at = recent[i] + 1; at <= recent[i] + kNear && at < used; ++at) {
+                if (!same(pool[at])) continue;
+                remember(recent, at, i);
+                return &pool[at];
+            }
+        }
+        return nullptr;
+    }
+
+    // The position found last first in recent, in place of slot `replaced`.
+    template <int kRecent>
+    static void remember(std::uint32_t (&recent)[kRecent], std::uint32_t at, int replaced) {
+        for (int i = replaced; i > 0; --i) recent[i] = recent[i - 1];
+        recent[0] = at;
+    }
+
     // The entry for key, or a new one for the caller to fill, with added set.
     template <typename Same>
     Entry& find_or_add(std::uint32_t key, Same same, bool& added) {
@@ -144,6 +170,11 @@ struct ValueCache::State {
 
     Pool<ConstantsEntry> constants_pool;
     Pool<BesselEntry> bessel_pool;
+    // Where values were found last: constants; J0 values; J1 values (at m and at rho m, two
+    // sequences that the second pass asks for in turn).
+    std::uint32_t recent_constants[1] = {};
+    std::uint32_t recent_j0[1] = {};
+    std::uint32_t recent_j1[2] = {};
     LayerKey current;
     LayerTable key_pr{"PR"}, key_e{"E"}, key_h{"H"};  // the current table, as ABCD reads it
 };
@@ -190,12 +221,16 @@ ConstantsEntry& constants_entry(Pool<ConstantsEntry>& constants_pool, float m, b
 
 const LayerConstantsAtM& ValueCache::layer_constants_at(const float& m) {
     State& c = *state_;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(m);
+    const auto same = [bits](const ConstantsEntry& entry) { return entry.m_bits == bits; };
+    if (ConstantsEntry* near = c.constants_pool.near(c.recent_constants, same)) return near->constants;
     bool added;
     ConstantsEntry& entry = constants_entry(c.constants_pool, m, added);
     if (added) {
         fast_ABCD(m, c.key_pr, c.key_e, c.current.nl, c.key_h, c.current.radius, entry.constants,
                   c.current.bond);
     }
+    c.recent_constants[0] = std::uint32_t(&entry - c.constants_pool.pool);
     return entry.constants;
 }
 
@@ -313,10 +348,27 @@ void compute_bessel_values(BesselEntry* const* pending, int n_pending, int order
 }  // namespace
 
 float ValueCache::bessel_at(const float& x, const int& order) {
+    State& c = *state_;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+    const auto same = [bits, order](const BesselEntry& entry) { return entry.x_bits == bits && entry.order == order; };
+    BesselEntry* const near = order == 0 ? c.bessel_pool.near(c.recent_j0, same) : c.bessel_pool.near(c.recent_j1, same);
+    if (near != nullptr) return near->value;
     bool added;
-    BesselEntry& entry = bessel_entry(state_->bessel_pool, x, order, added);
+    BesselEntry& entry = bessel_entry(c.bessel_pool, x, order, added);
     if (added) BESS(x, entry.value, order);
+    const std::uint32_t at = std::uint32_t(&entry - c.bessel_pool.pool);
+    if (order == 0) {
+        Pool<BesselEntry>::remember(c.recent_j0, at, 0);
+    } else {
+        Pool<BesselEntry>::remember(c.recent_j1, at, 1);
+    }
     return entry.value;
+}
+
+void ValueCache::make_room_for_bessel_values(int count) {
+    Pool<BesselEntry>& bessel_pool = state_->bessel_pool;
+    if (count > int(kPoolSize)) count = int(kPoolSize);
+    if (bessel_pool.used + std::uint32_t(count) > kPoolSize) bessel_pool.clear();
 }
 
 void ValueCache::cache_bessel_values(const float* x, int count, int order) {

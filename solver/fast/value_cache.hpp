@@ -45,6 +45,10 @@ public:
     // make the most of the eights.
     void cache_layer_constants(const float* m, int count);
 
+    // Makes room for count more Bessel values, starting the cache of them again empty if it
+    // has not: values cached in several calls are then all there together.
+    void make_room_for_bessel_values(int count);
+
     // J0(x) (order 0) or J1(x) (order 1), as BESS gives it, computed when not cached.
     float bessel_at(const float& x, const int& order);
 

@@ -180,6 +180,9 @@ template <int N, typename Lanes>
     }
 
     Doubles t[N];  // the multipliers: the pivot column
+    // Per row, what gives an entry's magnitude while the row is active, and zero after.
+    __m256 magnitude_mask[N];
+    for (int r = 0; r < N; ++r) magnitude_mask[r] = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     for (int step = 0; step < N; ++step) {
         // The largest magnitude of each system, above zero and finite.
         __m256 top = zero;
@@ -239,6 +242,7 @@ template <int N, typename Lanes>
         // active columns.
         const int pivot_row = order.interchange(p, q);
         active_rows &= ~(std::uint32_t{1} << pivot_row);
+        magnitude_mask[pivot_row] = zero;
         active_columns &= ~(std::uint32_t{1} << q);
         const Doubles pivots = t[pivot_row];
         const Doubles reciprocals = Lanes::reciprocals(pivots);
@@ -256,19 +260,20 @@ template <int N, typename Lanes>
             in &= finite_lanes<Lanes>(normalised);
             if (in == 0) return 0;
             // Every row, as MATIN does it (a zero multiplier leaves an entry as it is): no
-            // test per row; the pivot row then takes its normalised entry.
+            // test per row; the pivot row then takes its normalised entry. The largest
+            // magnitude over the active rows is taken from the new entries on the way (the
+            // other rows' magnitudes masked to zero) rather than read back afterwards.
             const Doubles m = Lanes::to_doubles(normalised);
+            __m256 b = zero;
 #pragma GCC unroll 32
             for (int r = 0; r < N; ++r) {
                 float* const x = entry(c, r);
-                _mm256_store_ps(x, Lanes::subtract_multiple(_mm256_load_ps(x), m, t[r]));
+                const __m256 v = Lanes::subtract_multiple(_mm256_load_ps(x), m, t[r]);
+                _mm256_store_ps(x, v);
+                b = _mm256_max_ps(_mm256_and_ps(v, magnitude_mask[r]), b);
             }
             _mm256_store_ps(on_pivot_row, normalised);
             if (c == N) break;
-            __m256 b = zero;
-            for (std::uint32_t rows = active_rows; rows != 0; rows &= rows - 1) {
-                b = _mm256_max_ps(magnitudes(_mm256_load_ps(entry(c, std::countr_zero(rows)))), b);
-            }
             best[c] = b;
         }
     }
