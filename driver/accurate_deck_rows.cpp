@@ -73,16 +73,30 @@ DeckEngine::DeckEngine(const DeckValues& d, const terl::EngineOptions& options, 
     }
 }
 
-std::vector<ResultRow> DeckEngine::rows(const std::vector<DeckEvaluation>& evaluations,
-                                        const DeckPlaces& places) {
+std::vector<terl::Engine::AxisymmetricPoint> DeckEngine::points_of(
+    const std::vector<DeckEvaluation>& evaluations) const {
     std::vector<terl::Engine::AxisymmetricPoint> points;
     for (const DeckEvaluation& ev : evaluations) {
         const std::size_t j = std::size_t(ev.LAY - 1);
         points.push_back({std::clamp(deck_value(ev.Z), top_[j], bottom_[j]), deck_value(ev.R), ev.LAY});
     }
+    return points;
+}
+
+std::vector<double> DeckEngine::radial_displacements(const std::vector<DeckEvaluation>& evaluations) {
+    std::vector<double> out;
+    for (const terl::AxisymmetricResponse& r :
+         engine_.axisymmetric(wheel_.contact_radius(), wheel_.pressure, points_of(evaluations)))
+        out.push_back(r.disp_r);
+    return out;
+}
+
+std::vector<ResultRow> DeckEngine::rows(const std::vector<DeckEvaluation>& evaluations,
+                                        const DeckPlaces& places) {
+    const std::vector<terl::Engine::AxisymmetricPoint> points = points_of(evaluations);
     std::vector<terl::AxisymmetricResponse> responses;
     try {
-        responses = engine_.axisymmetric(wheel_.radius, wheel_.pressure, points);
+        responses = engine_.axisymmetric(wheel_.contact_radius(), wheel_.pressure, points);
     } catch (const terl::NotFiniteResult& e) {
         const std::string item = e.item();
         const std::size_t i = item.rfind("points[", 0) == 0 ? std::stoul(item.substr(7)) : 0;

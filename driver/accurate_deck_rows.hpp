@@ -46,7 +46,13 @@ public:
     std::vector<ResultRow> rows(const std::vector<DeckEvaluation>& evaluations,
                                 const DeckPlaces& places);
 
+    // The radial displacement (mm, away from the wheel's centre) of each evaluation, which the
+    // report does not show, at the depths rows() takes; for evaluations rows() has accepted.
+    std::vector<double> radial_displacements(const std::vector<DeckEvaluation>& evaluations);
+
 private:
+    std::vector<terl::Engine::AxisymmetricPoint> points_of(const std::vector<DeckEvaluation>& evaluations) const;
+
     terl::Engine engine_;
     terl::CircularLoad wheel_;
     std::vector<double> top_, bottom_;  // each layer's faces for the engine, mm

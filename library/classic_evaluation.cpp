@@ -55,10 +55,26 @@ auto reporting_errors(Work work) {
     }
 }
 
-// A row's responses, widened exactly; the program has no radial displacement.
-AxisymmetricResponse response_of(const ResultRow& row) {
-    return {row[2], row[3], row[4], row[5], row[6], row[7], row[8], row[9],
-            std::numeric_limits<double>::quiet_NaN()};
+// A row's responses, widened exactly, and a radial displacement: the program has none.
+AxisymmetricResponse response_of(const ResultRow& row, double disp_r) {
+    return {row[2], row[3], row[4], row[5], row[6], row[7], row[8], row[9], disp_r};
+}
+
+// The radial displacement of each report row of a deck, by the accurate engine (the report has
+// none): under a dual wheel the sum of both wheels' along the line from the first wheel's
+// centre through the second's, as the rows' shear in --accurate.
+std::vector<double> report_radial_displacements(const DeckValues& d, const terl::EngineOptions& options) {
+    const std::vector<DeckEvaluation> list = deck_evaluations(d);
+    if (list.empty()) return {};
+    const std::vector<double> u = DeckEngine(d, options).radial_displacements(list);
+    if (d.WHEELS != 2.0f) return u;
+    const std::size_t m = u.size() / 2;
+    std::vector<double> out;
+    for (std::size_t i = 0; i < m; ++i) {
+        const double second_sign = d.RLIST(list[i].point) >= kWheelSpacing ? 1.0 : -1.0;
+        out.push_back(u[i] + second_sign * u[m + i]);
+    }
+    return out;
 }
 
 }  // namespace
@@ -161,9 +177,14 @@ std::vector<AxisymmetricResponse> Evaluator::evaluate(const std::vector<Layer>& 
         // The engine's rows of the same evaluations, numbered as the points.
         std::vector<DeckEvaluation> list;
         for (const Evaluation& ev : evaluations) list.push_back({ev.point, 1, ev.Z, ev.R, ev.LAY, ev.kind});
-        if (!list.empty()) check_against_engine(evaluations, list, d, RADIUS, false, [](const std::string&) {});
+        if (list.empty()) return std::vector<AxisymmetricResponse>{};
+        check_against_engine(evaluations, list, d, RADIUS, false, [](const std::string&) {});
+        // The program has no radial displacement: the accurate engine's, at the same points.
+        const std::vector<double> disp_r = DeckEngine(d, kCheckOptions, RADIUS).radial_displacements(list);
         std::vector<AxisymmetricResponse> out;
-        for (const Evaluation& ev : evaluations) out.push_back(response_of(ev.row));
+        for (std::size_t i = 0; i < evaluations.size(); ++i) {
+            out.push_back(response_of(evaluations[i].row, disp_r[i]));
+        }
         return out;
     });
 }
@@ -188,11 +209,14 @@ std::vector<ReportRow> run_deck(const std::string& deck_text, std::vector<std::s
         read_second_stage(deck.unit(), d, warn);
 
         std::vector<ReportRow> rows;
-        const auto add = [&rows](const ResultRow& row, bool below_interface) {
-            rows.push_back({Point{row[1], 0.0, row[0], 0}, below_interface, response_of(row)});
+        std::vector<double> disp_r;
+        const auto add = [&rows, &disp_r](const ResultRow& row, bool below_interface) {
+            rows.push_back({Point{row[1], 0.0, row[0], 0}, below_interface, response_of(row, disp_r.at(rows.size()))});
         };
         if (options.accurate) {
-            for (const AccurateDeckRow& row : accurate_deck_rows(d, engine_options))
+            const std::vector<AccurateDeckRow> accurate = accurate_deck_rows(d, engine_options);
+            disp_r = report_radial_displacements(d, engine_options);
+            for (const AccurateDeckRow& row : accurate)
                 add(row.values, row.below_interface);
             return rows;
         }
@@ -202,6 +226,7 @@ std::vector<ReportRow> run_deck(const std::string& deck_text, std::vector<std::s
         ResultTable RES("RES");
         RowKindList KIND("KIND");
         const int NOUT = fill_result_table(evaluations, d.WHEELS, RES, KIND);
+        disp_r = report_radial_displacements(d, kCheckOptions);
         for (int i = 1; i <= NOUT; ++i) {
             ResultRow row;
             for (int k = 1; k <= kResultColumns; ++k) row[k - 1] = RES(i, k);

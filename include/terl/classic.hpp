@@ -6,7 +6,8 @@
 // terl::Point in, terl::AxisymmetricResponse out. The program computes in single precision, so
 // every value given is rounded to the nearest float first and its checks apply to the rounded
 // value; every value returned is a float widened exactly to double (report_line rounds it back
-// without change). The radial displacement is not part of the program's report: disp_r is NaN.
+// without change). The radial displacement is not part of the program's report: disp_r is
+// the accurate engine's, at the same point (a float only by chance).
 //
 // Conventions as in the program's report: tension positive, vertical displacement positive
 // downward; N, mm, MPa.
@@ -75,7 +76,9 @@ struct ReportRow {
     // z: the depth Z; x: the distance R from the (first) wheel's centre; y 0; layer 0.
     Point point;
     bool below_interface = false;  // the second row of a point on an interface ("L")
-    AxisymmetricResponse response;  // a dual wheel's rows combine both wheels (see DeckOptions)
+    // A dual wheel's rows combine both wheels (see DeckOptions); disp_r, the accurate
+    // engine's, is then along the line from the first wheel's centre through the second's.
+    AxisymmetricResponse response;
 };
 
 // How run_deck evaluates a deck: as the program does by default, or as with --accurate.

@@ -89,7 +89,7 @@ struct AxisymmetricResponse {
     double eps_z = 0.0;    // vertical strain
     double eps_t = 0.0;    // tangential strain
     double eps_r = 0.0;    // radial strain
-    double disp_r = 0.0;   // mm, away from the load's centre (NaN where not computed)
+    double disp_r = 0.0;   // mm, away from the load's centre
 };
 
 }  // namespace terl

@@ -200,7 +200,7 @@ TEST(ClassicApi, CommonWordsWithTheClassicsPrecision) {
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(std::memcmp(&centred[0], &moved[0], sizeof centred[0]), 0);
     EXPECT_EQ(double(float(centred[0].sigma_z)), centred[0].sigma_z);  // a float, widened
-    EXPECT_TRUE(std::isnan(centred[0].disp_r));
+    EXPECT_TRUE(std::isfinite(centred[0].disp_r));
 
     std::vector<terl::Layer> frictionless = layers;
     frictionless[1].interface = terl::Interface::frictionless;
@@ -253,6 +253,31 @@ TEST(ClassicApi, EvaluatorsOnTwoThreadsGiveTheBitsOfOne) {
     ASSERT_EQ(threaded_b.size(), alone_b.size());
     EXPECT_EQ(std::memcmp(threaded_a.data(), alone_a.data(), alone_a.size() * sizeof alone_a[0]), 0);
     EXPECT_EQ(std::memcmp(threaded_b.data(), alone_b.data(), alone_b.size() * sizeof alone_b[0]), 0);
+}
+
+// The radial displacement, which the program's report has not, comes with every response:
+// on the surface of two equal layers (a half-space) it is the closed form's, inside and
+// outside the loaded circle; a report row of a dual wheel adds the second wheel's along the
+// line through both (so a point between the wheels is pulled toward both, and they cancel
+// midway).
+TEST(ClassicApi, RadialDisplacementWithEveryResponse) {
+    terl::classic::Evaluator evaluator;
+    const std::vector<terl::Layer> half_space = {{200, 0.3, 300}, {200, 0.3}};
+    const terl::CircularLoad load = terl::CircularLoad::from_radius(0, 0, 150, 0.7);
+    const std::vector<double> offsets = {75, 300, 600};
+    std::vector<terl::Point> points;
+    for (double r : offsets) points.push_back({.x = r, .z = 0});
+    const auto responses = evaluator.evaluate(half_space, load, points);
+    ASSERT_EQ(responses.size(), offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const double want = terl_test::half_space_surface(0.7, 150, 200, 0.3, offsets[i]).u_r;
+        EXPECT_NEAR(responses[i].disp_r, want, 1e-5 * std::abs(want)) << offsets[i];
+    }
+
+    const auto rows = terl::classic::run_deck("2\n200 200\n0.3 0.3\n300\n40000 0.7\n2\n0 0\n0 155\n2\n");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_GT(rows[0].response.disp_r, 1e-3);  // at the first wheel's centre: toward the second
+    EXPECT_NEAR(rows[1].response.disp_r, 0.0, 1e-9);
 }
 
 }  // namespace
