@@ -20,12 +20,6 @@ inline constexpr const char* kDeckFile = "TERLOMA.in";
 inline constexpr const char* kGaussFile = "gauss.qua";
 inline constexpr const char* kReportFile = "TERLOMA.out";
 
-// What to do when an input file was missing and has just been created empty.
-inline constexpr const char* kDeckAdvice =
-    "fill it in with dazuvav or an editor (examples/ holds three decks)";
-inline constexpr const char* kGaussAdvice =
-    "copy examples/gauss.qua here (installed as share/terl/gauss.qua)";
-
 using PointTable = FixedTable<float, kPointCapacity>;  // ZLIST, RLIST
 using RowKindList = FixedTable<int, kRowKinds>;        // KIND: 1 own layer, 2 layer below
 

@@ -39,6 +39,9 @@ struct CurrentLine {
     if (input.created) {
         message += "; " + std::string(input.name) + " did not exist and was created empty: " +
                    input.if_created;
+    } else if (input.line == 0 && !input.if_created.empty()) {
+        // An empty file left by an earlier run is the same trap as a missing one.
+        message += "; " + std::string(input.name) + " is empty: " + input.if_created;
     }
     error_stop(message, StopStatus::InputOutput);
 }

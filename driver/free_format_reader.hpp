@@ -27,7 +27,7 @@ struct InputUnit {
     const char* name = "";
     int line = 0;            // physical lines read so far
     bool created = false;    // the file did not exist and was created empty at opening
-    std::string if_created;  // what the user should do then, added to an end-of-file report
+    std::string if_created;  // what the user should do about it missing or empty, added to an end-of-file report
 };
 
 // Opens logical unit `unit` to the file `name` for reading; a missing file is created empty

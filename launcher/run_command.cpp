@@ -12,7 +12,8 @@ extern "C" {
 extern char** environ;
 }
 
-void run_command(const std::string& PROCESSOR, const std::string& COMMAND, bool& STARTED) {
+void run_command(const std::string& PROCESSOR, const std::string& COMMAND, bool& STARTED, int& EXIT) {
+    EXIT = -1;
     // Anything still buffered must reach its destination before the child writes to it.
     std::cout.flush();
     std::cerr.flush();
@@ -35,6 +36,10 @@ void run_command(const std::string& PROCESSOR, const std::string& COMMAND, bool&
 
     int status = 0;
     // Any other failure (ECHILD when SIGCHLD is ignored) means the child is already gone.
-    while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+    pid_t waited = -1;
+    while ((waited = waitpid(pid, &status, 0)) == -1 && errno == EINTR) {
     }
+    if (waited != pid) return;
+    if (WIFEXITED(status)) EXIT = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) EXIT = 128 + WTERMSIG(status);
 }

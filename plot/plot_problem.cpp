@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <numbers>
 
+#include "installed_files.hpp"
 #include "deck_places.hpp"
 #include "deck_reader.hpp"
 #include "deck_values.hpp"
@@ -112,7 +113,7 @@ PlotProblem read_deck_problem(const std::string& path, const WarningSink& warn) 
             if (unit.file != nullptr) std::fclose(unit.file);
         }
     } closer{deck};
-    open_input_unit(kDeckUnit, path.c_str(), kDeckAdvice, deck);
+    open_input_unit(kDeckUnit, path.c_str(), deck_advice(), deck);
     read_first_stage(deck, d, warn);
     read_second_stage(deck, d, warn);
     if (wheel_count(d.WHEELS) == 0)

@@ -198,7 +198,9 @@ SaveOutcome save_deck(const std::string& text, const fs::path& file,
     }
 
     const fs::path gauss = folder / kGaussFile;
-    if (!fs::exists(gauss, ignored)) {
+    // An empty table (left by a run in an empty folder) is as good as none.
+    const bool empty = fs::is_regular_file(gauss, ignored) && fs::file_size(gauss, ignored) == 0;
+    if (!fs::exists(gauss, ignored) || empty) {
         if (!fs::exists(installed_gauss, ignored)) {
             outcome.notes.push_back("no gauss.qua here and none installed at " +
                                     installed_gauss.string() + ": copy examples/gauss.qua here");

@@ -36,6 +36,6 @@ struct SaveOutcome {
 // closed and renamed over it; an existing deck is first kept as `file` + ".bak" in the same
 // way. Each file is written whole or not at all: on a failure the deck and its .bak stay as
 // they were, no temporary file is left, and the error gives the system's reason. A folder
-// without "gauss.qua" gets a copy of `installed_gauss` when there is one.
+// without "gauss.qua", or with an empty one, gets a copy of `installed_gauss` when there is one.
 SaveOutcome save_deck(const std::string& text, const std::filesystem::path& file,
                       const std::filesystem::path& installed_gauss);

@@ -12,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "installed_files.hpp"
 #include "driver_tables.hpp"
 #include "error_stop.hpp"
 #include "form_screen.hpp"
@@ -25,19 +26,6 @@ namespace {
 volatile std::sig_atomic_t stop_signal = 0;
 
 extern "C" void on_stop_signal(int number) { stop_signal = number; }
-
-// The quadrature table installed with the programs: share/terl/gauss.qua beside the folder
-// of this program (so the installed tree may be moved, and the build tree has one too), else
-// where it was installed.
-fs::path installed_gauss() {
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const fs::path beside = program.parent_path().parent_path() / "share/terl/gauss.qua";
-        if (fs::exists(beside, error)) return beside;
-    }
-    return fs::path(TERL_INSTALL_DATADIR) / "terl/gauss.qua";
-}
 
 // The terminal in screen mode for as long as it lives; restored however the screen ends.
 class ScreenMode {
@@ -86,7 +74,7 @@ int main(int argc, char**) {
     FormEnd end = FormEnd::Quit;
     try {
         const ScreenMode mode(screen);
-        end = run_form(kDeckFile, installed_gauss(), stop_signal);
+        end = run_form(kDeckFile, installed_file("gauss.qua"), stop_signal);
     } catch (const ErrorStopped& stop) {
         std::fprintf(stderr, "dazuvav: %s\n", stop.message.c_str());
         return 1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "atomic_file.hpp"
+#include "installed_files.hpp"
 #include "final_console_lines.hpp"
 #include "point_evaluator.hpp"
 #include "deck_evaluation.hpp"
@@ -40,8 +41,8 @@ void TERLFILE() {
     InputUnit gauss;
     ReportUnit report;
     const UnitsClosedAtEnd closed_at_end(deck_unit, gauss, report);
-    open_input_unit(kDeckUnit, kDeckFile, kDeckAdvice, deck_unit);
-    open_input_unit(kGaussUnit, kGaussFile, kGaussAdvice, gauss);
+    open_input_unit(kDeckUnit, kDeckFile, deck_advice(), deck_unit);
+    open_input_unit(kGaussUnit, kGaussFile, gauss_advice(), gauss);
     open_report_unit(report);
 
     // 2. The quadrature table.

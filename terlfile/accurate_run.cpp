@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "installed_files.hpp"
 #include "accurate_deck_rows.hpp"
 #include "final_console_lines.hpp"
 #include "deck_reader.hpp"
@@ -26,7 +27,7 @@ void run_accurate_deck(const ProgramOptions& options) {
     InputUnit gauss;
     ReportUnit report;
     const UnitsClosedAtEnd closed_at_end(deck, gauss, report);
-    open_input_unit(kDeckUnit, kDeckFile, kDeckAdvice, deck);
+    open_input_unit(kDeckUnit, kDeckFile, deck_advice(), deck);
     open_report_unit(report);
 
     // 3. Layers and load, refused before the echo.

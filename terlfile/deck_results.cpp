@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "installed_files.hpp"
 #include "deck_reader.hpp"
 #include "deck_values.hpp"
 #include "driver_tables.hpp"
@@ -27,7 +28,7 @@ void write_deck_result_files(const ProgramOptions& options) {
     DeckValues d;
     const WarningSink already_shown = [](const std::string&) {};
     InputUnit deck;
-    open_input_unit(kDeckUnit, kDeckFile, kDeckAdvice, deck);
+    open_input_unit(kDeckUnit, kDeckFile, deck_advice(), deck);
     read_first_stage(deck, d, already_shown);
     read_second_stage(deck, d, already_shown);
     std::fclose(deck.file);

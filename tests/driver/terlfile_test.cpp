@@ -30,6 +30,9 @@ std::string joined(const std::vector<std::string>& lines, std::size_t first, std
 }
 
 using RunFolder = terl_test::ProgramRun;
+
+// The files installed with the programs, as the build tree lays them out beside terlfile.
+const fs::path kInstalled = fs::path(TERLFILE_PROGRAM).parent_path().parent_path() / "share/terl";
 using terl_test::lines_of;
 
 std::string example_deck() { return file_text(kCases / "three-layer-dual/TERLOMA.in"); }
@@ -213,7 +216,8 @@ TEST(Terlfile, FailuresAndRefusals) {
 }
 
 // Missing input files are created empty and then meet the end of the file, the table first;
-// the message says so and what to do. An empty file that was there is a plain end of file.
+// the message says so and what to do, naming the installed files by their real path; an
+// empty file left by an earlier run says the same.
 TEST(Terlfile, MissingInputFiles) {
     {
         RunFolder run;
@@ -222,8 +226,8 @@ TEST(Terlfile, MissingInputFiles) {
         EXPECT_EQ(run.run(), 2);
         EXPECT_EQ(run.errors(),
                   "terlfile: end of file while reading the node count of set 1, line 1, unit 27, "
-                  "file \"gauss.qua\"; gauss.qua did not exist and was created empty: copy "
-                  "examples/gauss.qua here (installed as share/terl/gauss.qua)\n");
+                  "file \"gauss.qua\"; gauss.qua did not exist and was created empty: copy " +
+                      kInstalled.string() + "/gauss.qua here\n");
         EXPECT_TRUE(fs::exists(run.file("gauss.qua")));
         EXPECT_EQ(fs::file_size(run.file("gauss.qua")), 0u);
         EXPECT_EQ(run.report(), kOldReport);
@@ -236,7 +240,8 @@ TEST(Terlfile, MissingInputFiles) {
         EXPECT_EQ(run.errors(),
                   "terlfile: end of file while reading the number of layers, line 1, unit 1, "
                   "file \"TERLOMA.in\"; TERLOMA.in did not exist and was created empty: "
-                  "fill it in with dazuvav or an editor (examples/ holds three decks)\n");
+                  "fill it in with dazuvav or an editor (" +
+                      kInstalled.string() + "/examples holds three decks)\n");
         EXPECT_EQ(fs::file_size(run.file("TERLOMA.in")), 0u);
         EXPECT_EQ(run.report(), "");  // created at the start, never written
     }
@@ -247,7 +252,20 @@ TEST(Terlfile, MissingInputFiles) {
         EXPECT_EQ(run.run(), 2);
         EXPECT_EQ(run.errors(),
                   "terlfile: end of file while reading the number of layers, line 1, unit 1, "
-                  "file \"TERLOMA.in\"\n");
+                  "file \"TERLOMA.in\"; TERLOMA.in is empty: fill it in with dazuvav or an editor (" +
+                      kInstalled.string() + "/examples holds three decks)\n");
+    }
+    {
+        RunFolder run;
+        write_file(run.file("TERLOMA.in"), example_deck());
+        write_file(run.file("gauss.qua"), "");
+        EXPECT_EQ(run.run(), 2);
+        EXPECT_EQ(run.errors(),
+                  "terlfile: end of file while reading the node count of set 1, line 1, unit 27, "
+                  "file \"gauss.qua\"; gauss.qua is empty: copy " +
+                      kInstalled.string() + "/gauss.qua here\n");
+        EXPECT_TRUE(fs::exists(kInstalled / "gauss.qua"));
+        EXPECT_TRUE(fs::exists(kInstalled / "examples/single-wheel/TERLOMA.in"));
     }
 }
 

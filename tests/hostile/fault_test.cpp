@@ -139,6 +139,15 @@ std::string gauss_eof(const std::string& what, int line) {
     return "end of file while reading " + what + ", line " + std::to_string(line) + kGauss;
 }
 
+// What the end-of-file report adds for an empty file: the installed copies, as the build tree
+// lays them out beside terlfile.
+const std::filesystem::path kInstalled =
+    std::filesystem::path(TERLFILE_PROGRAM).parent_path().parent_path() / "share/terl";
+const std::string kEmptyDeck =
+    "; TERLOMA.in is empty: fill it in with dazuvav or an editor (" + (kInstalled / "examples").string() +
+    " holds three decks)";
+const std::string kEmptyGauss = "; gauss.qua is empty: copy " + (kInstalled / "gauss.qua").string() + " here";
+
 std::string not_a_real(const std::string& text, const std::string& item, int line) {
     return "input conversion error: \"" + text + "\" is not a finite real number (" + item +
            "), line " + std::to_string(line) + kDeck;
@@ -315,7 +324,8 @@ TEST(HostileFiles, TruncatedAtEveryLine) {
             write_file(run.file("TERLOMA.out"), kOldReport);
             EXPECT_EQ(run.run(), 2) << what;
             EXPECT_EQ(run.errors(),
-                      "terlfile: " + deck_eof(reads[kept], static_cast<int>(kept) + 1) + "\n")
+                      "terlfile: " + deck_eof(reads[kept], static_cast<int>(kept) + 1) +
+                          (kept == 0 ? kEmptyDeck : "") + "\n")
                 << what;
             EXPECT_EQ(run.report(), kept < 5 ? kOldReport : echo) << what;
         }
@@ -334,7 +344,8 @@ TEST(HostileFiles, TruncatedAtEveryLine) {
                                                : "the abscissa and weight of node " +
                                                      std::to_string(kept % 6) + set;
         EXPECT_EQ(run.errors(),
-                  "terlfile: " + gauss_eof(what, static_cast<int>(kept) + 1) + "\n")
+                  "terlfile: " + gauss_eof(what, static_cast<int>(kept) + 1) +
+                      (kept == 0 ? kEmptyGauss : "") + "\n")
             << "table cut after line " << kept;
         EXPECT_EQ(run.report(), kOldReport) << "table cut after line " << kept;
     }
@@ -358,7 +369,7 @@ TEST(HostileFiles, TruncatedAtEveryByte) {
         } else {
             // An input/output stop names the unit and the file, a refused value the file.
             ASSERT_TRUE(status == 2 || status == 3) << what << ": status " << status;
-            const std::string names = status == 2 ? ", unit 1, file \"TERLOMA.in\"\n"
+            const std::string names = status == 2 ? kDeck + (kept == 0 ? kEmptyDeck : "") + "\n"
                                                   : ", file \"TERLOMA.in\"\n";
             EXPECT_NE(errors.find(names), std::string::npos) << what << ": " << errors;
             EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << what;

@@ -146,6 +146,9 @@ const char* const kBothRanLog =
 // ---------------------------------------------------------------------------------------------
 // The program start, run as a user would, against stub commands.
 
+// The stubs write no report.
+const char* const kNoReport = "start: terl ended without a report TERLOMA.out\n";
+
 TEST(Start, RunsDazuvavThenTerlAndEndsWithZero) {
     const struct {
         const char* what;
@@ -155,23 +158,26 @@ TEST(Start, RunsDazuvavThenTerlAndEndsWithZero) {
         std::optional<std::string> comspec;  // none: unset
         const char* log;
         const char* out;
-        const char* err_mentions;  // nullptr: standard error stays empty
+        const char* err_mentions;  // nullptr: standard error holds start's own line alone
+        const char* start_says;    // start's own last line on standard error
     } cases[] = {
         {"both present", 0, 0, {}, std::nullopt, kBothRanLog,
-         "dazuvav says hello\nterl says hello\n", nullptr},
+         "dazuvav says hello\nterl says hello\n", nullptr, kNoReport},
         {"dazuvav missing: the shell says so, terl still runs", kMissing, 0, {}, std::nullopt,
          "terl begins without dazuvav ended\nterl sees LAUNCHER_PROBE=handed on\n",
-         "terl says hello\n", "dazuvav"},
+         "terl says hello\n", "dazuvav", kNoReport},
         {"dazuvav fails: terl still runs", 4, 0, {}, std::nullopt, kBothRanLog,
-         "dazuvav says hello\nterl says hello\n", nullptr},
-        {"terl fails: its code is not passed on", 0, 3, {}, std::nullopt, kBothRanLog,
-         "dazuvav says hello\nterl says hello\n", nullptr},
+         "dazuvav says hello\nterl says hello\n", nullptr, kNoReport},
+        {"terl fails: its code is not passed on, but said", 0, 3, {}, std::nullopt, kBothRanLog,
+         "dazuvav says hello\nterl says hello\n", nullptr,
+         "start: terl failed (exit status 3): see its message above\n"},
         {"terl missing: the shell was started, so 0", 0, kMissing, {}, std::nullopt,
-         "dazuvav begins\ndazuvav ends\n", "dazuvav says hello\n", "terl"},
+         "dazuvav begins\ndazuvav ends\n", "dazuvav says hello\n", "terl",
+         "start: terl failed: the command terl was not found\n"},
         {"COMSPEC naming no file is not read", 0, 0, {}, "/no/such/command.com", kBothRanLog,
-         "dazuvav says hello\nterl says hello\n", nullptr},
+         "dazuvav says hello\nterl says hello\n", nullptr, kNoReport},
         {"arguments are not read", 0, 0, {"--help", "terl"}, std::nullopt, kBothRanLog,
-         "dazuvav says hello\nterl says hello\n", nullptr},
+         "dazuvav says hello\nterl says hello\n", nullptr, kNoReport},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,8 +189,11 @@ TEST(Start, RunsDazuvavThenTerlAndEndsWithZero) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(file_text(stubs.work / "ran.log"), c.log);
         EXPECT_EQ(run.out, c.out);  // nothing of the launcher's own
+        const std::string says = c.start_says;
+        ASSERT_GE(run.err.size(), says.size()) << run.err;
+        EXPECT_EQ(run.err.substr(run.err.size() - says.size()), says);
         if (c.err_mentions == nullptr) {
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.err, says);
         } else {
             EXPECT_NE(run.err.find(c.err_mentions), std::string::npos) << run.err;
         }
@@ -218,8 +227,10 @@ TEST(RunCommand, ProcessorThatCannotBeStartedRunsNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         bool started = true;
-        run_command(c.processor, "echo ran > '" + marker.string() + "'", started);
+        int exit = 0;
+        run_command(c.processor, "echo ran > '" + marker.string() + "'", started, exit);
         EXPECT_FALSE(started);
+        EXPECT_EQ(exit, -1);
         EXPECT_FALSE(fs::exists(marker));
     }
 }
@@ -230,18 +241,21 @@ TEST(RunCommand, StartedWhateverTheCommandDid) {
     const struct {
         const char* what;
         std::string command;
+        int exit;
     } cases[] = {
-        {"ends with 0", "echo ran > " + marker},
-        {"ends with 7", "echo ran > " + marker + "; exit 7"},
-        {"command not found", "echo ran > " + marker + "; no-such-command-here 2>/dev/null"},
-        {"shell killed by a signal", "echo ran > " + marker + "; kill -9 $$"},
+        {"ends with 0", "echo ran > " + marker, 0},
+        {"ends with 7", "echo ran > " + marker + "; exit 7", 7},
+        {"command not found", "echo ran > " + marker + "; no-such-command-here 2>/dev/null", 127},
+        {"shell killed by a signal", "echo ran > " + marker + "; kill -9 $$", 128 + 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(folder.path() / "ran");
         bool started = false;
-        run_command("/bin/sh", c.command, started);
+        int exit = -1;
+        run_command("/bin/sh", c.command, started, exit);
         EXPECT_TRUE(started);
+        EXPECT_EQ(exit, c.exit);
         EXPECT_EQ(file_text(folder.path() / "ran"), "ran\n");
     }
 }
@@ -250,7 +264,8 @@ TEST(RunCommand, WaitsUntilTheCommandHasEnded) {
     TempFolder folder;
     const fs::path marker = folder.path() / "done";
     bool started = false;
-    run_command("/bin/sh", "sleep 0.3; echo done > '" + marker.string() + "'", started);
+    int exit = -1;
+    run_command("/bin/sh", "sleep 0.3; echo done > '" + marker.string() + "'", started, exit);
     EXPECT_TRUE(started);
     EXPECT_EQ(file_text(marker), "done\n");  // already there when the runner returns
 }
@@ -270,7 +285,8 @@ TEST(RunCommand, FlushesBufferedOutputBeforeStarting) {
         std::printf("from printf\n");
         std::cout << "from cout\n";
         bool started = false;
-        run_command("/bin/sh", "echo from the command", started);
+        int exit = -1;
+        run_command("/bin/sh", "echo from the command", started, exit);
         std::fflush(nullptr);
         _exit(started ? 0 : 121);
     }
@@ -301,13 +317,16 @@ TEST(StartSequence, StatusFollowsOnlyWhetherTerlCouldBeStarted) {
                                           << ", terl started " << c.terl_starts);
         std::vector<std::pair<std::string, std::string>> calls;
         const CommandRunner fake = [&](const std::string& processor, const std::string& command,
-                                       bool& started) {
+                                       bool& started, int& exit) {
             calls.emplace_back(processor, command);
             started = command == "dazuvav" ? c.dazuvav_starts : c.terl_starts;
+            exit = started ? (command == "dazuvav" ? 5 : 3) : -1;
         };
         int status = -1;
-        START("/some/shell", fake, status);
+        int terl_exit = 0;
+        START("/some/shell", fake, status, terl_exit);
         EXPECT_EQ(status, c.status);
+        EXPECT_EQ(terl_exit, c.terl_starts ? 3 : -1);
         const std::vector<std::pair<std::string, std::string>> expected{
             {"/some/shell", "dazuvav"}, {"/some/shell", "terl"}};
         EXPECT_EQ(calls, expected);
@@ -354,10 +373,12 @@ TEST(StartSequence, WithTheRealRunner) {
         StubSetup stubs(0, 0);
         setenv("LAUNCHER_PROBE", "handed on", 1);
         int status = -1;
+        int terl_exit = 0;
         {
             ScopedWorkAndPath here(stubs.work, search_path(stubs.bin));
-            START(c.processor, run_command, status);
+            START(c.processor, run_command, status, terl_exit);
         }
+        EXPECT_EQ(terl_exit, c.status == 0 ? 0 : -1);
         unsetenv("LAUNCHER_PROBE");
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(file_text(stubs.work / "ran.log"), c.log);
@@ -442,6 +463,17 @@ TEST(StartEndToEnd, RealTerlWritesTheSameReportAsTerlfileRunDirectly) {
     EXPECT_FALSE(report.empty());
     EXPECT_EQ(report, file_text(direct / "TERLOMA.out"));
     EXPECT_EQ(started.out, reference.out);  // the console of terl passes through unchanged
+    // start's own line, after terl's standard error, counts the report's result rows.
+    int rows = 0;
+    bool table = false;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        if (table && !line.empty()) ++rows;
+        table = table || line.find("    Z        R      SigmaZ") == 0;
+    }
+    ASSERT_TRUE(table);
+    EXPECT_EQ(started.err, reference.err + "start: TERLOMA.out written: " + std::to_string(rows) +
+                               (rows == 1 ? " row\n" : " rows\n"));
 }
 
 }  // namespace

@@ -246,7 +246,7 @@ TEST(DeckFile, Opening) {
 }
 
 // Saving: the previous deck is kept as .bak, the new one replaces it whole, a missing
-// quadrature table is copied from the installed one, and nothing else is left behind.
+// or empty quadrature table is copied from the installed one, and nothing else is left behind.
 TEST(DeckFile, Saving) {
     terl_test::ProgramRun folder;
     const fs::path deck = folder.file("TERLOMA.in");
@@ -261,6 +261,12 @@ TEST(DeckFile, Saving) {
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.run_dir())) ++entries;
     EXPECT_EQ(entries, 3);  // deck, .bak, gauss.qua: no temporary file left
+
+    // An empty table, as a run in an empty folder leaves it, is replaced like a missing one.
+    write_file(folder.file("gauss.qua"), "");
+    outcome = save_deck("the new deck\n", deck, installed);
+    EXPECT_EQ(file_text(folder.file("gauss.qua")), file_text(installed));
+    EXPECT_EQ(outcome.notes, std::vector<std::string>{"gauss.qua copied from " + installed.string()});
 
     write_file(folder.file("gauss.qua"), "a table of our own\n");
     outcome = save_deck("the third deck\n", deck, installed);
