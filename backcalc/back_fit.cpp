@@ -78,15 +78,26 @@ struct Basin : Eigen::DenseFunctor<double> {
         for (std::size_t s = 0; s < w.size(); ++s) f[Eigen::Index(s)] = scale * w[s] - measured[s];
     }
 
+    // The minimiser asks for the Jacobian where it last evaluated the residuals: kept, so as
+    // not to evaluate them twice.
+    mutable InputType last_x;
+    mutable ValueType last_f;
+
     int operator()(const InputType& x, ValueType& f) const {
         residuals(x, f);
+        last_x = x;
+        last_f = f;
         return 0;
     }
 
     // Forward differences, stepping inward at a bound.
     int df(const InputType& x, JacobianType& J) const {
         ValueType f0(values()), f1(values());
-        residuals(x, f0);
+        if (last_x.size() == x.size() && last_x == x) {
+            f0 = last_f;
+        } else {
+            residuals(x, f0);
+        }
         for (Eigen::Index k = 0; k < x.size(); ++k) {
             InputType y = x;
             const double h = x[k] + kStep > high[std::size_t(k)] ? -kStep : kStep;
@@ -125,8 +136,8 @@ Fit minimise(const BackCase& c, const BackDrop& drop, double tolerance, std::vec
         bool ok = true;
         if (!free.empty()) {
             Eigen::LevenbergMarquardt<Basin> lm(basin);
-            lm.setXtol(1e-10);
-            lm.setFtol(1e-14);
+            lm.setXtol(1e-9);
+            lm.setFtol(1e-12);
             lm.setGtol(0.0);
             lm.setMaxfev(400);
             const auto status = lm.minimize(x);

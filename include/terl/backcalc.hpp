@@ -57,7 +57,7 @@ struct BackCase {
 };
 
 struct BackOptions {
-    double tolerance = 1e-8;  // the engine's accuracy for the fit
+    double tolerance = 1e-6;  // the engine's accuracy for the fit (EngineOptions::tolerance)
     double noise = 2.0;       // deflection noise per sensor for the intervals, micrometres
     unsigned threads = 1;     // drops fitted at once; results do not depend on it
 };
@@ -89,7 +89,7 @@ void check_back_case(const BackCase& c);
 // The surface deflections (micrometres, downward) at the case's sensors for the given moduli
 // under a drop's load.
 std::vector<double> surface_deflections(const BackCase& c, const std::vector<double>& E,
-                                        const BackDrop& drop, double tolerance = 1e-8);
+                                        const BackDrop& drop, double tolerance = 1e-6);
 
 // Called after each drop: drops done, drops in all (from the calling thread).
 using BackProgress = std::function<void(std::size_t done, std::size_t total)>;
