@@ -39,8 +39,9 @@ bool parse_number(std::string_view field, double& value) {
 }
 
 [[noreturn]] void malformed(int line, const std::string& text, const std::string& what) {
-    throw InputError("line " + std::to_string(line), text.size() > 40 ? text.substr(0, 37) + "..." : text,
-                     what, "line " + std::to_string(line) + ": " + what);
+    const std::string shown = text.size() > 40 ? text.substr(0, 37) + "..." : text;
+    throw InputError("line " + std::to_string(line), shown, what,
+                     "line " + std::to_string(line) + ": expected " + what + ", found \"" + shown + "\"");
 }
 
 }  // namespace

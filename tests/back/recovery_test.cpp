@@ -79,3 +79,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Seeds far from the answer, on either side, end where the automatic start ends.
+TEST(Recovery, TheSeedDoesNotDecide) {
+    const std::vector<double> E{9000.0, 500.0, 120.0};
+    terl::BackCase c;
+    for (std::size_t i = 0; i < E.size(); ++i) c.layers.push_back(unknown_layer(i == 0 ? 120.0 : 300.0, 0.35));
+    c.plate_radius = 150.0;
+    c.sensors = kSensors;
+    terl::BackDrop drop;
+    drop.pressure = 0.7;
+    drop.deflections = terl::surface_deflections(c, E, drop, 1e-10);
+    drop.deflections[0] += 3.0;  // off the exact basin, so that the minimum is not a zero fit
+    c.drops = {drop};
+    const auto automatic = terl::backcalculate(c).at(0);
+    for (const std::vector<double>& seeds : {std::vector<double>{30000, 30, 20}, std::vector<double>{600, 5000, 1000}}) {
+        for (std::size_t i = 0; i < E.size(); ++i) c.layers[i].seed = seeds[i];
+        const auto seeded = terl::backcalculate(c).at(0);
+        for (std::size_t i = 0; i < E.size(); ++i)
+            EXPECT_NEAR(seeded.E[i] / automatic.E[i], 1.0, 1e-6) << "layer " << i + 1;
+    }
+}
+
+}  // namespace
