@@ -24,10 +24,13 @@ void only_keys(const json& object, const std::string& item, const std::set<std::
     if (!object.is_object()) throw InputError(item, shown(object), "an object");
     for (const auto& [key, value] : object.items()) {
         if (!allowed.count(key)) {
+            std::string shown_key = key.size() > 40 ? key.substr(0, 37) + "..." : key;
+            for (char& ch : shown_key)
+                if (static_cast<unsigned char>(ch) < 0x20) ch = '?';  // the message stays one line
             std::string names;
             for (const auto& name : allowed) names += (names.empty() ? "" : ", ") + name;
-            throw InputError(item + "." + (key.size() > 40 ? key.substr(0, 37) + "..." : key), shown(value),
-                             names, item + " has an unknown key \"" + key + "\" (known: " + names + ")");
+            throw InputError(item + "." + shown_key, shown(value), names,
+                             item + " has an unknown key \"" + shown_key + "\" (known: " + names + ")");
         }
     }
 }

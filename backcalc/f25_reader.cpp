@@ -39,7 +39,9 @@ bool parse_number(std::string_view field, double& value) {
 }
 
 [[noreturn]] void malformed(int line, const std::string& text, const std::string& what) {
-    const std::string shown = text.size() > 40 ? text.substr(0, 37) + "..." : text;
+    std::string shown = text.size() > 40 ? text.substr(0, 37) + "..." : text;
+    for (char& ch : shown)
+        if (static_cast<unsigned char>(ch) < 0x20) ch = '?';  // the message stays one line
     throw InputError("line " + std::to_string(line), shown, what,
                      "line " + std::to_string(line) + ": expected " + what + ", found \"" + shown + "\"");
 }
