@@ -136,8 +136,8 @@ Fit minimise(const BackCase& c, const BackDrop& drop, double tolerance, std::vec
         bool ok = true;
         if (!free.empty()) {
             Eigen::LevenbergMarquardt<Basin> lm(basin);
-            lm.setXtol(1e-9);
-            lm.setFtol(1e-12);
+            lm.setXtol(1e-7);
+            lm.setFtol(1e-10);
             lm.setGtol(0.0);
             lm.setMaxfev(400);
             const auto status = lm.minimize(x);
