@@ -69,16 +69,22 @@ F25File read_f25(const std::string& text) {
 
         if (code == 5020) {
             if (f.size() < 3) malformed(line_number, std::string(line), "the plate radius and at least one sensor offset");
-            if (!parse_number(f[1], file.plate_radius) || !(file.plate_radius > 0.0))
+            double radius = 0.0;
+            if (!parse_number(f[1], radius) || !(radius > 0.0))
                 malformed(line_number, std::string(f[1]), "a plate radius > 0 (mm)");
-            file.sensors.clear();
+            std::vector<double> sensors;
             for (std::size_t i = 2; i < f.size() && !no_data(f[i]); ++i) {
                 double r = 0.0;
                 if (!parse_number(f[i], r) || r < 0.0)
                     malformed(line_number, std::string(f[i]), "a sensor offset >= 0 (mm)");
-                file.sensors.push_back(r);
+                sensors.push_back(r);
             }
-            if (file.sensors.empty()) malformed(line_number, std::string(line), "at least one sensor offset");
+            if (sensors.empty()) malformed(line_number, std::string(line), "at least one sensor offset");
+            // One geometry for every drop of a file: a repeat must say the same.
+            if (geometry && !file.drops.empty() && (radius != file.plate_radius || sensors != file.sensors))
+                malformed(line_number, std::string(line), "the same plate and sensors as the drops before");
+            file.plate_radius = radius;
+            file.sensors = std::move(sensors);
             geometry = true;
         } else if (code == 5301) {
             station = f.size() > 5 ? std::string(f[5]) : std::string();

@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Malformed{"no_data_deflection", "5020,150,0,300\n1,700,300,N0\n", "line 2"},
                       Malformed{"code_not_a_number", "5020,150,0,300\nX1,700,300,200\n", "line 2"},
                       Malformed{"zero_stress", "5020,150,0,300\n\n\n1,0,300,200\n", "line 4"},
+                      Malformed{"geometry_changed_after_drops", "5020,150,0,300\n1,700,300,200\n5020,150,0,300,600\n", "line 3"},
                       Malformed{"no_geometry", "5001,\"FWD\"\n", "5020"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
