@@ -65,7 +65,8 @@ F25File read_f25(const std::string& text) {
         double code_value = 0.0;
         if (!parse_number(f[0], code_value) || code_value != std::floor(code_value) || code_value < 0.0)
             malformed(line_number, std::string(f[0]), "a line starts with a numeric code");
-        const long code = long(code_value);
+        // Codes beyond any known one are skipped without being converted.
+        const long code = code_value < 100000.0 ? long(code_value) : 99999;
 
         if (code == 5020) {
             if (f.size() < 3) malformed(line_number, std::string(line), "the plate radius and at least one sensor offset");
