@@ -3,7 +3,7 @@
 # build-fuzz and fuzzes each for a bounded time, starting from the seeds under
 # tests/fuzz/corpus/. Fails on any finding; the input that caused it is kept as
 # build-fuzz/findings/<target>-crash-... (or -timeout-, -leak-, -oom-).
-# The case reader is small and fast: it gets a fifth of that time, at least a second.
+# The case and F25 readers are small and fast: each gets a fifth of that time, at least a second.
 # Usage: scripts/run_fuzz.sh [seconds per target, default 25]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,17 +13,18 @@ seconds=${1:-25}
 bash scripts/install_deps.sh fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERL_FUZZ=ON \
   -DBUILD_TESTING=OFF -DTERL_BENCHMARKS=OFF
-cmake --build build-fuzz -j 2 --target fuzz_free_format_reader fuzz_terlfile fuzz_case_reader
+cmake --build build-fuzz -j 2 --target fuzz_free_format_reader fuzz_terlfile fuzz_case_reader \
+  fuzz_f25_reader
 
 # New inputs go to a scratch corpus; the seeds in the tree stay as they are.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p build-fuzz/findings
 failed=()
-for target in fuzz_free_format_reader fuzz_terlfile fuzz_case_reader; do
+for target in fuzz_free_format_reader fuzz_terlfile fuzz_case_reader fuzz_f25_reader; do
   mkdir -p "$work/$target"
   time_for=$seconds
-  if [ "$target" = fuzz_case_reader ]; then time_for=$(( seconds / 5 > 0 ? seconds / 5 : 1 )); fi
+  if [ "$target" = fuzz_case_reader ] || [ "$target" = fuzz_f25_reader ]; then time_for=$(( seconds / 5 > 0 ? seconds / 5 : 1 )); fi
   echo "== $target: ${time_for} s"
   # Absolute paths: fuzz_terlfile runs in its own scratch folder. Standard output and error
   # of the code under test are dropped (every error stop prints a line); findings still show.
