@@ -54,28 +54,42 @@ std::string back_results_csv(const std::vector<BackResult>& results) {
         layers = std::max(layers, r.E.size());
         sensors = std::max(sensors, r.residuals_um.size());
     }
+    // Fields are appended one by one: each after its comma.
     std::string out = "id";
-    for (std::size_t i = 1; i <= layers; ++i) out += ",E" + std::to_string(i);
-    for (std::size_t i = 1; i <= layers; ++i)
-        out += ",E" + std::to_string(i) + "_low,E" + std::to_string(i) + "_high";
-    out += ",rms_percent,converged,iterations";
-    for (std::size_t s = 1; s <= sensors; ++s) out += ",residual" + std::to_string(s) + "_um";
-    out += "\n";
+    const auto field = [&out](const std::string& text) {
+        out += ',';
+        out += text;
+    };
+    const auto numbered = [](const char* head, std::size_t i, const char* tail) {
+        std::string name = head;
+        name += std::to_string(i);
+        name += tail;
+        return name;
+    };
+    for (std::size_t i = 1; i <= layers; ++i) field(numbered("E", i, ""));
+    for (std::size_t i = 1; i <= layers; ++i) {
+        field(numbered("E", i, "_low"));
+        field(numbered("E", i, "_high"));
+    }
+    field("rms_percent");
+    field("converged");
+    field("iterations");
+    for (std::size_t s = 1; s <= sensors; ++s) field(numbered("residual", s, "_um"));
+    out += '\n';
     for (const BackResult& r : results) {
         out += csv_text(r.id);
-        for (std::size_t i = 0; i < layers; ++i) out += "," + (i < r.E.size() ? csv_number(r.E[i]) : "");
+        for (std::size_t i = 0; i < layers; ++i) field(i < r.E.size() ? csv_number(r.E[i]) : std::string());
         for (std::size_t i = 0; i < layers; ++i) {
-            if (i < r.E_interval.size()) {
-                out += "," + csv_number(r.E_interval[i][0]) + "," + csv_number(r.E_interval[i][1]);
-            } else {
-                out += ",,";
-            }
+            const bool known = i < r.E_interval.size();
+            field(known ? csv_number(r.E_interval[i][0]) : std::string());
+            field(known ? csv_number(r.E_interval[i][1]) : std::string());
         }
-        out += "," + csv_number(r.rms_percent) + "," + (r.converged ? "true" : "false") + "," +
-               std::to_string(r.iterations);
+        field(csv_number(r.rms_percent));
+        field(r.converged ? "true" : "false");
+        field(std::to_string(r.iterations));
         for (std::size_t s = 0; s < sensors; ++s)
-            out += "," + (s < r.residuals_um.size() ? csv_number(r.residuals_um[s]) : "");
-        out += "\n";
+            field(s < r.residuals_um.size() ? csv_number(r.residuals_um[s]) : std::string());
+        out += '\n';
     }
     return out;
 }

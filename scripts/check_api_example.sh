@@ -15,9 +15,10 @@ cmake --install "$work/build" --prefix "$work/prefix" > /dev/null
 
 # A program linking the package must not meet our names outside terl. Global symbols are
 # judged by their mangled names: inside terl (also vtables, type data, guards and statics of
-# it), or instances of the standard library's and nlohmann-json's templates.
+# it), or instances of the standard library's, nlohmann-json's and Eigen's templates and inline
+# functions.
 status=0
-inside='^_Z(T[VISTHW]|G[VR]|Thn?[0-9]+_|Tvn?[0-9]+_n?[0-9]+_)?Z?N?[rVK]*[RO]?(4terl|St|S[absiod]|9__gnu_cxx|8nlohmann)'
+inside='^_Z(T[VISTHW]|G[VR]|Thn?[0-9]+_|Tvn?[0-9]+_n?[0-9]+_)?Z?N?[rVK]*[RO]?(4terl|St|S[absiod]|9__gnu_cxx|8nlohmann|5Eigen)'
 nm --defined-only -g "$work"/prefix/lib/*.a | awk 'NF == 3 {print $3}' | sort -u > "$work/symbols"
 escaped="$(grep -vE "$inside" "$work/symbols" | grep -vE '^(DW\.ref\..*|main)$' || true)"
 if [ -n "$escaped" ]; then
@@ -25,7 +26,7 @@ if [ -n "$escaped" ]; then
   echo "$escaped" | c++filt >&2
   status=1
 else
-  echo "installed archives: $(wc -l < "$work/symbols") global symbols, none outside namespace terl (besides instances of std and nlohmann-json templates)"
+  echo "installed archives: $(wc -l < "$work/symbols") global symbols, none outside namespace terl (besides instances of std, nlohmann-json and Eigen templates)"
 fi
 
 cmake -S examples/api -B "$work/api" -DCMAKE_PREFIX_PATH="$work/prefix" > /dev/null

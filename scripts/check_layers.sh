@@ -9,9 +9,9 @@ cd "$(dirname "$0")/.."
 declare -A level=(
   [solver/kernels]=0
   [solver]=1 [solver/fast]=1 [engine]=1
-  [driver]=2 [library]=2
+  [driver]=2 [library]=2 [backcalc]=2
   [program]=3
-  [terlfile]=4 [plot]=4 [screen]=4 [launcher]=4 [python]=4
+  [terlfile]=4 [plot]=4 [screen]=4 [launcher]=4 [python]=4 [terlback]=4
 )
 # The public headers: the engine's own, and the classic API the library implements.
 header_level() {

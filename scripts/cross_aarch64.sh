@@ -26,7 +26,7 @@ fi
 # The library and terlfile alone: no input screen, pictures, Python module or benchmarks.
 cmake -S . -B "$out/terl" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$out/stage" \
-  -DTERL_SCREEN=OFF -DTERL_PLOT=OFF -DTERL_PYTHON=OFF -DTERL_BENCHMARKS=OFF >/dev/null
+  -DTERL_SCREEN=OFF -DTERL_PLOT=OFF -DTERL_PYTHON=OFF -DTERL_BACK=OFF -DTERL_BENCHMARKS=OFF >/dev/null
 # The test programs that run in one process. Those that start terlfile itself cannot run it
 # under qemu (it would need the kernel to run ARM programs); the decks below stand for them.
 tests=(solver_tests solver_alloc_tests fast_path_tests driver_tests engine_tests library_tests)

@@ -14,6 +14,7 @@ command -v tmux >/dev/null 2>&1 || need+=(tmux)      # the input screen's tests 
 command -v strace >/dev/null 2>&1 || need+=(strace)  # the file tests slow a run down to interrupt it mid-write
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+[ -f /usr/include/eigen3/Eigen/Core ] || need+=(libeigen3-dev)
 # The Python module: Debian's own interpreter (the default python3 may be another one).
 has_py() { [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import $1" >/dev/null 2>&1; }
 [ -x /usr/bin/python3 ] || need+=(python3)

@@ -139,7 +139,7 @@ TEST_P(TerlbackFailure, StopsWithItsStatusAndLeavesTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TerlbackFailure,
     ::testing::Values(
-        Failure{"missing_file", "--case none.json --json out.json", "", 2, "cannot read file \"none.json\""},
+        Failure{"missing_file", "--case none.json --json out.json", "", 2, "cannot open file \"none.json\""},
         Failure{"not_json", "--case back.json --json out.json", "{\"layers\":\n[,]}", 2, "is not JSON (line 2"},
         Failure{"unknown_key", "--case back.json --json out.json",
                 R"({"layers": [{"nu": 0.4, "E": 60, "colour": 1}], "plate": {"radius": 150}, "sensors": [0], "drops": []})",
@@ -147,6 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"bad_f25_line", "--f25 '" TERL_SOURCE_DIR "/tests/back/data/bad_number.f25' --structure back.json --json out.json",
                 R"({"layers": [{"nu": 0.4, "E": {}}]})", 3, "line 4"},
         Failure{"no_input", "--json out.json", "", 2, "--case"},
+        Failure{"output_is_an_output", "--case back.json --json out.json --csv out.json", "{}", 2,
+                "--json \"out.json\" and --csv \"out.json\" are the same file"},
+        Failure{"output_is_the_input", "--case back.json --json back.json", "{}", 2,
+                "--json \"back.json\" is the same file as --case \"back.json\""},
         Failure{"unknown_option", "--case back.json --colour", "{}", 2, "colour"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

@@ -6,40 +6,31 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 
-#include <unistd.h>
-
+#include "atomic_file.hpp"
+#include "error_stop.hpp"
+#include "output_paths.hpp"
+#include "progress_bar.hpp"
+#include "result_files.hpp"
 #include "terl/backcalc.hpp"
 #include "terl/case_io.hpp"
-#include "whole_file.hpp"
+#include "terl/version.hpp"
 
 namespace {
 
-constexpr const char* kVersion = "terlback 1.0 (accurate engine)";
+const std::string kVersion = std::string("terlback ") + terl::kVersion + " (accurate engine)";
 
 struct Stop {
     int status;
     std::string message;
 };
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Stop{2, "cannot read file \"" + path + "\""};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw Stop{2, "cannot read file \"" + path + "\""};
-    return text.str();
-}
-
 // The library's errors in the user's words, with the file they came from.
 template <class Read>
 auto reading(const std::string& path, Read read) {
     try {
-        return read(read_file(path));
+        return read(read_text_file(path));
     } catch (const terl::CaseSyntaxError& e) {
         throw Stop{2, "file \"" + path + "\" is not JSON (line " + std::to_string(e.line()) + ", column " +
                           std::to_string(e.column()) + ")"};
@@ -47,30 +38,6 @@ auto reading(const std::string& path, Read read) {
         throw Stop{3, std::string(e.what()) + ", file \"" + path + "\""};
     }
 }
-
-// Drawn on standard error when it is a terminal and the run lasts more than a second.
-class Progress {
-public:
-    void operator()(std::size_t done, std::size_t total) {
-        if (!terminal_) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (!drawn_ && now - start_ < std::chrono::seconds(1)) return;
-        drawn_ = true;
-        const int width = 40;
-        const int filled = total ? int(double(width) * double(done) / double(total)) : width;
-        std::fprintf(stderr, "\r[%s%s] %zu/%zu drops", std::string(std::size_t(filled), '#').c_str(),
-                     std::string(std::size_t(width - filled), ' ').c_str(), done, total);
-        std::fflush(stderr);
-    }
-    ~Progress() {
-        if (drawn_) std::fprintf(stderr, "\n");
-    }
-
-private:
-    bool terminal_ = isatty(2) != 0;
-    bool drawn_ = false;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 void print_table(const std::vector<terl::BackResult>& results) {
     for (const auto& r : results) {
@@ -98,7 +65,8 @@ int run(int argc, char** argv) {
     app.add_option("--json", json_file, "Results as JSON")->type_name("OUT.json");
     app.add_option("--csv", csv_file, "Results as CSV")->type_name("OUT.csv");
     app.add_option("--threads", options.threads, "Drops fitted at once (0: one per core); results do not depend on it")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::Range(0u, 1024u));
     app.add_option("--noise", options.noise, "Deflection noise per sensor for the 95 % intervals, micrometres")
         ->capture_default_str();
     case_option->excludes(f25_option);
@@ -110,6 +78,9 @@ int run(int argc, char** argv) {
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;
     }
+    refuse_empty_names(app, {"--case", "--f25", "--structure", "--json", "--csv"});
+    refuse_clobbering({{case_file, "--case"}, {f25_file, "--f25"}, {structure_file, "--structure"}},
+                                     {{json_file, "--json"}, {csv_file, "--csv"}});
     if (case_file.empty() && f25_file.empty()) throw Stop{2, "give --case BACK.json or --f25 FILE.f25 --structure STRUCTURE.json"};
     if (!(options.noise > 0.0) || !std::isfinite(options.noise))
         throw Stop{3, "--noise = " + terl::number_text(options.noise) + " is outside noise > 0"};
@@ -133,19 +104,19 @@ int run(int argc, char** argv) {
 
     std::vector<terl::BackResult> results;
     try {
-        Progress progress;
-        results = terl::backcalculate(c, options, [&](std::size_t done, std::size_t total) { progress(done, total); });
+        ProgressBar bar;
+        results = terl::backcalculate(c, options, [&](std::size_t done, std::size_t total) { bar.update(done, total); });
     } catch (const terl::Error& e) {
         throw Stop{3, e.what()};
     }
     print_table(results);
     if (!json_file.empty()) {
-        if (auto reason = write_whole_file(json_file, terl::back_results_json(results)); !reason.empty())
-            throw Stop{2, "cannot write file \"" + json_file + "\": " + reason};
+        if (const std::error_code failed = write_whole_file(json_file, terl::back_results_json(results)))
+            throw Stop{2, "cannot write file \"" + json_file + "\": " + failed.message()};
     }
     if (!csv_file.empty()) {
-        if (auto reason = write_whole_file(csv_file, terl::back_results_csv(results)); !reason.empty())
-            throw Stop{2, "cannot write file \"" + csv_file + "\": " + reason};
+        if (const std::error_code failed = write_whole_file(csv_file, terl::back_results_csv(results)))
+            throw Stop{2, "cannot write file \"" + csv_file + "\": " + failed.message()};
     }
     return 0;
 }
@@ -153,8 +124,12 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    end_writes_on_signal();
     try {
         return run(argc, argv);
+    } catch (const terl::classic::ErrorStopped& stop) {
+        std::fprintf(stderr, "terlback: %s\n", stop.message.c_str());
+        return static_cast<int>(stop.status);
     } catch (const Stop& stop) {
         std::fprintf(stderr, "terlback: %s\n", stop.message.c_str());
         return stop.status;
