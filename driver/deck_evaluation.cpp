@@ -1,6 +1,7 @@
 #include "deck_evaluation.hpp"
 
 #include "accurate_deck_rows.hpp"
+#include "dual_shear_note.hpp"
 #include "point_geometry.hpp"
 
 namespace terl::classic {
@@ -24,6 +25,7 @@ std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValue
     // thread they cost more processor time than they save (a thread's first touches of
     // memory), and on a shared machine no time either.
     check_against_engine(evaluations, list, d, 0.0f, d.WHEELS == 2.0f, warn);
+    note_plain_sum_shear(evaluations, d, warn);
     return evaluations;
 }
 

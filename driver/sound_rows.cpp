@@ -19,7 +19,14 @@ bool finite_row(const ResultRow& row) {
     return std::all_of(row.begin(), row.end(), [](float v) { return std::isfinite(v); });
 }
 
-// "points 2, 5 and 9"
+std::string percent(double fraction) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %%", 100.0 * fraction);
+    return text;
+}
+
+}  // namespace
+
 std::string point_list(const std::vector<int>& points) {
     std::string text = points.size() == 1 ? "point " : "points ";
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -28,14 +35,6 @@ std::string point_list(const std::vector<int>& points) {
     }
     return text;
 }
-
-std::string percent(double fraction) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %%", 100.0 * fraction);
-    return text;
-}
-
-}  // namespace
 
 void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlaces& places,
                 const WarningSink& warn) {

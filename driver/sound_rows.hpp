@@ -51,4 +51,7 @@ struct Evaluation {
 void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlaces& places,
                 const WarningSink& warn);
 
+// "point 4", "points 2, 5 and 9": points named in a message.
+std::string point_list(const std::vector<int>& points);
+
 }  // namespace terl::classic

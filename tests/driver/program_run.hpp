@@ -19,6 +19,17 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+// Standard error without the line on the dual wheel's plain-sum TaoRZ, which runs of a dual
+// deck with points between the wheels write: for tests about other messages.
+inline std::string without_shear_note(const std::string& errors) {
+    std::string kept;
+    for (const std::string& line : lines_of(errors)) {
+        if (line.rfind("terlfile: warning: TaoRZ of the dual wheel is the plain sum", 0) != 0)
+            kept += line + "\n";
+    }
+    return kept;
+}
+
 // The program's working folder is run_dir(); console and standard error go beside it.
 class ProgramRun {
 public:
@@ -54,6 +65,7 @@ public:
     static int exit_status(int status) { return terl_test::exit_status(status); }
     std::string console() const { return file_text(root() / "console"); }
     std::string errors() const { return file_text(root() / "stderr"); }
+    std::string other_errors() const { return without_shear_note(errors()); }
     std::string report() const { return file_text(file("TERLOMA.out")); }
 
 private:

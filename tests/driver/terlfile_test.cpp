@@ -84,6 +84,75 @@ TEST(Terlfile, ExamplesMatchTheirCases) {
     }
 }
 
+// The dual wheel's TaoRZ column is the plain sum of the wheels' shears, each in its own radial
+// direction; between the wheels that is not the shear along the line through them, which
+// --accurate gives. The run says so in one line on standard error where it matters, and not
+// for shears that are rounding noise (the surface) or points beyond the second wheel.
+TEST(Terlfile, DualWheelPlainSumShearIsNoted) {
+    const std::string structure = "3\n3000 300 50\n0.35 0.35 0.40\n100 250\n40000 0.8\n";
+    const auto notes = [](const std::string& errors) {
+        std::string found;
+        for (const std::string& line : lines_of(errors))
+            if (line.find("TaoRZ of the dual wheel") != std::string::npos) found += line + "\n";
+        return found;
+    };
+    const struct {
+        const char* what;
+        std::string points;
+        std::string named;  // "" for no note
+    } cases[] = {
+        {"on the first wheel's axis and midway", "2\n100 0\n100 155\n", "points 1 and 2"},
+        {"beyond the second wheel", "2\n100 400\n350 600\n", ""},
+        {"on the surface", "2\n0 0\n0 155\n", ""},
+    };
+    for (const auto& c : cases) {
+        RunFolder run;
+        write_file(run.file("TERLOMA.in"), structure + c.points + "2\n");
+        write_file(run.file("gauss.qua"), shipped_gauss());
+        ASSERT_EQ(run.run(), 0) << c.what;
+        EXPECT_EQ(notes(run.errors()),
+                  c.named.empty() ? ""
+                                  : "terlfile: warning: TaoRZ of the dual wheel is the plain sum of the "
+                                    "two wheels' shears, each in its own radial direction; at " + c.named +
+                                        " it differs from the combined shear along the line through the "
+                                        "wheels by more than 1 % of the run's largest TaoRZ: terlfile "
+                                        "--accurate gives the combined shear\n")
+            << c.what;
+        RunFolder single;
+        write_file(single.file("TERLOMA.in"), structure + c.points + "1\n");
+        write_file(single.file("gauss.qua"), shipped_gauss());
+        ASSERT_EQ(single.run(), 0) << c.what;
+        EXPECT_EQ(notes(single.errors()), "") << c.what;
+    }
+
+    // What the note claims, against the engine: on the first wheel's axis the first wheel's
+    // own shear is zero, so the combined shear is the second wheel's with its sign turned;
+    // midway the two wheels' shears cancel by symmetry.
+    RunFolder classic;
+    RunFolder accurate;
+    for (RunFolder* run : {&classic, &accurate}) {
+        write_file(run->file("TERLOMA.in"), structure + cases[0].points + "2\n");
+        write_file(run->file("gauss.qua"), shipped_gauss());
+    }
+    ASSERT_EQ(classic.run(), 0);
+    ASSERT_EQ(accurate.run_with("--accurate"), 0);
+    std::vector<terl_test::ReportRow> rows[2];
+    for (int k = 0; k < 2; ++k) {
+        for (const std::string& line : lines_of((k == 0 ? classic : accurate).report())) {
+            terl_test::ReportRow row;
+            bool ok = false;
+            terl_test::parse_row(line, row, ok);
+            if (ok) rows[k].push_back(row);
+        }
+        ASSERT_EQ(rows[k].size(), 4u);  // depth 100 is the first interface: two rows a point
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        const double plain = rows[0][i].values[3];
+        ASSERT_GT(std::abs(plain), 0.01) << "row " << i;
+        EXPECT_NEAR(rows[1][i].values[3], i < 2 ? -plain : 0.0, 0.01 * std::abs(plain)) << "row " << i;
+    }
+}
+
 // Dual wheel with every point 155 mm from the first wheel: the second wheel is 155 mm away
 // too, so its console values repeat the first wheel's and every reported response is twice
 // the single-wheel one (to the four digits shown).
@@ -296,7 +365,8 @@ TEST(Terlfile, UnwritableOutput) {
         write_file(run.file("TERLOMA.in"), example_deck());
         write_file(run.file("gauss.qua"), shipped_gauss());
         EXPECT_EQ(run.run("", TERLFILE_PROGRAM, "/dev/full"), 2);
-        EXPECT_EQ(run.errors(), "terlfile: error while writing to standard output\n");
+        EXPECT_EQ(run.errors(), file_text(kCases / "three-layer-dual/expected.errors") +
+                                    "terlfile: error while writing to standard output\n");
         EXPECT_EQ(run.report(), file_text(kCases / "three-layer-dual/expected.out"));
     }
 }
@@ -350,7 +420,7 @@ TEST(Terlfile, WarningsLeaveTheRunAsItIs) {
         write_file(run.file("TERLOMA.in"), with_lines(example_deck(), c.line, c.line, c.replacement));
         write_file(run.file("gauss.qua"), shipped_gauss());
         EXPECT_EQ(run.run(), 0) << c.what;
-        EXPECT_EQ(run.errors(), (c.warning.empty() ? "" : "terlfile: warning: " + c.warning + "\n") +
+        EXPECT_EQ(run.other_errors(), (c.warning.empty() ? "" : "terlfile: warning: " + c.warning + "\n") +
                                     (c.note.empty() ? "" : "terlfile: warning: " + c.note + "\n"))
             << c.what;
         EXPECT_EQ(lines_of(run.report()).size(), c.report_lines) << c.what;
@@ -361,7 +431,7 @@ TEST(Terlfile, WarningsLeaveTheRunAsItIs) {
         write_file(plain.file("TERLOMA.in"), with_lines(example_deck(), c.line, c.line, c.understood));
         write_file(plain.file("gauss.qua"), shipped_gauss());
         EXPECT_EQ(plain.run(), 0) << c.what;
-        EXPECT_EQ(plain.errors(), "") << c.what;
+        EXPECT_EQ(plain.other_errors(), "") << c.what;
         EXPECT_EQ(run.report(), plain.report()) << c.what;
         EXPECT_EQ(run.console(), plain.console()) << c.what;
     }

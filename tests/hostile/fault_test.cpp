@@ -81,7 +81,7 @@ void check_case(const Case& c, const std::string& prefix = "") {
     c.prepare(run);
     const int status = run.run(prefix);
     EXPECT_EQ(status, c.status) << c.what;
-    EXPECT_EQ(run.errors(), c.message.empty() ? "" : "terlfile: " + c.message + "\n") << c.what;
+    EXPECT_EQ(run.other_errors(), c.message.empty() ? "" : "terlfile: " + c.message + "\n") << c.what;
     const std::string report = run.report();
     switch (c.report) {
         case Report::Old:
@@ -364,7 +364,7 @@ TEST(HostileFiles, TruncatedAtEveryByte) {
         write_file(run.file("TERLOMA.out"), kOldReport);
         const int status = run.run();
         const std::string report = run.report();
-        const std::string errors = run.errors();
+        const std::string errors = run.other_errors();
         if (status == 0) {
             EXPECT_EQ(errors, "") << what;
         } else {
@@ -431,7 +431,7 @@ TEST(HostileFiles, ReadOnlyFolder) {
         // The console and error files beside the folder are opened by the shell before the
         // privileges drop; the run itself only reads and writes in its folder.
         EXPECT_EQ(run.run(prefix, program.string()), c.status) << c.what;
-        EXPECT_EQ(run.errors(), c.message.empty() ? "" : "terlfile: " + c.message + "\n") << c.what;
+        EXPECT_EQ(run.other_errors(), c.message.empty() ? "" : "terlfile: " + c.message + "\n") << c.what;
         if (c.status == 0) {
             EXPECT_EQ(run.report(), example_report()) << c.what;
         } else if (c.report) {

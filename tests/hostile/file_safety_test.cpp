@@ -100,7 +100,7 @@ void check_output_fault(Fault fault) {
         // Under the size limit the console would fail too; it is not what is tested here.
         const int status = run_under(fault, run, c.arguments, c.program, plot ? kPlotEnvironment : "",
                                      fault == Fault::SizeLimit ? "/dev/null" : "");
-        const std::string errors = run.errors();
+        const std::string errors = run.other_errors();
         EXPECT_EQ(status, 2) << what << ": " << errors;
         EXPECT_EQ(errors.rfind(plot ? "terlplot: " : "terlfile: ", 0), 0u) << what << ": " << errors;
         EXPECT_NE(errors.find(c.message), std::string::npos) << what << ": " << errors;
@@ -266,7 +266,7 @@ TEST(FileSafety, SecondRunWaitsForTheFirst) {
     EXPECT_EQ(run.report(), kOld);  // nothing written while the other run holds it
     close(held);
     EXPECT_EQ(finish(second), 0);
-    EXPECT_EQ(run.errors(), waiting);
+    EXPECT_EQ(run.errors(), waiting + file_text(kCases / "three-layer-dual/expected.errors"));
     EXPECT_EQ(run.report(), expected_report("three-layer-dual"));
 }
 

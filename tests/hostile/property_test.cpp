@@ -136,7 +136,7 @@ std::vector<ReportRow> run_deck(const std::string& text, const std::string& gaus
     write_file(run.file("gauss.qua"), gauss);
     EXPECT_EQ(run.run(), 0) << what;
     // Nothing on standard error but the check's lines: replaced rows, surface rows kept.
-    for (const std::string& line : lines_of(run.errors())) {
+    for (const std::string& line : lines_of(run.other_errors())) {
         EXPECT_TRUE(line.rfind("terlfile: warning: the rows of point", 0) == 0 ||
                     line.rfind("terlfile: warning: on the surface (point", 0) == 0)
             << what << line;

@@ -232,7 +232,7 @@ TEST_F(ScreenSession, BadDeckOpensAndIsNeverOverwrittenSilently) {
     run.press({"Escape"});
     EXPECT_EQ(run.exit_status(), 0);
     EXPECT_EQ(run.folder.run(), 0);
-    EXPECT_EQ(run.folder.errors(), "");
+    EXPECT_EQ(run.folder.other_errors(), "");
 }
 
 // A bad value's message shows on the status line as soon as the cursor leaves the field, the
