@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "installed_files.hpp"
 #include "driver_tables.hpp"
@@ -55,9 +56,11 @@ int main(int argc, char**) {
         return 2;
     }
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-        std::fputs("dazuvav: standard input and output must be a terminal: it is a full-screen "
-                   "program (write TERLOMA.in with an editor instead, see the README)\n",
-                   stderr);
+        const std::string examples = installed_file("examples").string();
+        std::fprintf(stderr,
+                     "dazuvav: standard input and output must be a terminal: it is a full-screen "
+                     "program (write TERLOMA.in with an editor instead; %s holds three decks)\n",
+                     examples.c_str());
         return 2;
     }
     struct sigaction action {};

@@ -542,7 +542,9 @@ TEST(Screen, NotATerminal) {
     EXPECT_EQ(run.run("", DAZUVAV_PROGRAM), 2);
     EXPECT_EQ(run.errors(),
               "dazuvav: standard input and output must be a terminal: it is a full-screen program "
-              "(write TERLOMA.in with an editor instead, see the README)\n");
+              "(write TERLOMA.in with an editor instead; " +
+                  (fs::path(DAZUVAV_PROGRAM).parent_path().parent_path() / "share/terl/examples").string() +
+                  " holds three decks)\n");
     EXPECT_EQ(run.console(), "");
     EXPECT_FALSE(fs::exists(run.file("TERLOMA.in")));
 }
