@@ -167,6 +167,14 @@ std::string named_deck(std::string message, const std::string& path) {
                            path.empty() ? std::string(" of the deck") : ", file \"" + path + "\"");
 }
 
+// Warnings point to terlfile's option; here it is the function's argument.
+std::string in_python_terms(std::string message) {
+    const std::string option = "terlfile --accurate";
+    for (std::size_t at = message.find(option); at != std::string::npos; at = message.find(option, at))
+        message.replace(at, option.size(), "accurate=True");
+    return message;
+}
+
 // A classic deck's report rows (terlfile's messages as ValueError) and its warnings.
 py::tuple classic_rows(const std::string& deck_text, bool accurate, const std::string& path) {
     using terl::classic::ReportRow;
@@ -185,7 +193,7 @@ py::tuple classic_rows(const std::string& deck_text, bool accurate, const std::s
             throw py::value_error(named_deck(e.what(), path));
         }
     }
-    for (std::string& w : warnings) w = named_deck(std::move(w), path);
+    for (std::string& w : warnings) w = in_python_terms(named_deck(std::move(w), path));
     py::dict d;
     d["Z"] = column<double>(rows, [](const ReportRow& r) { return r.point.z; });
     d["R"] = column<double>(rows, [](const ReportRow& r) { return r.point.x; });

@@ -140,3 +140,14 @@ def test_warnings_are_terlfiles(accurate, examples, terlfile, tmp_path):
         terl.classic(tmp_path / "TERLOMA.in", accurate=accurate)
     assert [str(w.message) for w in caught] == [
         w.replace(program_place, f', file "{tmp_path / "TERLOMA.in"}"') for w in expected]
+
+
+def test_dual_wheel_shear_note_names_the_argument(examples):
+    # The plain-sum TaoRZ of the dual example differs from the combined shear on its points.
+    path = examples / "three-layer-dual" / "TERLOMA.in"
+    with pytest.warns(UserWarning) as caught:
+        terl.classic(path)
+    notes = [str(w.message) for w in caught if "TaoRZ of the dual wheel" in str(w.message)]
+    assert len(notes) == 1
+    assert notes[0].endswith("accurate=True gives the combined shear")
+    assert "terlfile" not in notes[0]
