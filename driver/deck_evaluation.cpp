@@ -12,28 +12,15 @@ namespace terl::classic {
 
 namespace {
 
-std::vector<ResultRow> engine_rows(const std::vector<DeckEvaluation>& list, const DeckValues& d, float RADIUS,
-                                   const terl::EngineOptions& options) {
-    return RADIUS > 0.0f ? DeckEngine(d, options, RADIUS).rows(list, d.places)
-                         : DeckEngine(d, options).rows(list, d.places);
+std::vector<ResultRow> engine_rows(const std::vector<DeckEvaluation>& list, const DeckValues& d, float RADIUS) {
+    return RADIUS > 0.0f ? DeckEngine(d, kCheckOptions, RADIUS).rows(list, d.places)
+                         : DeckEngine(d, kCheckOptions).rows(list, d.places);
 }
 
-void check_with(std::vector<Evaluation>& evaluations, const std::vector<ResultRow>& rows,
-                const std::vector<DeckEvaluation>& list, const DeckValues& d, float RADIUS, bool dual,
-                const WarningSink& warn) {
+void check_with(std::vector<Evaluation>& evaluations, const std::vector<ResultRow>& rows, const DeckValues& d,
+                bool dual, const WarningSink& warn) {
     for (std::size_t i = 0; i < evaluations.size(); ++i) evaluations[i].accurate = rows[i];
     check_rows(evaluations, dual, d.places, warn);
-    // A replaced row shows the numbers of terlfile --accurate: its evaluations once more.
-    std::vector<DeckEvaluation> again;
-    std::vector<std::size_t> at;
-    for (std::size_t i = 0; i < evaluations.size(); ++i) {
-        if (!evaluations[i].replaced) continue;
-        again.push_back(list[i]);
-        at.push_back(i);
-    }
-    if (again.empty()) return;
-    const std::vector<ResultRow> accurate = engine_rows(again, d, RADIUS, kAccurateOptions);
-    for (std::size_t k = 0; k < at.size(); ++k) evaluations[at[k]].row = evaluations[at[k]].accurate = accurate[k];
 }
 
 }  // namespace
@@ -49,8 +36,7 @@ std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValue
     std::future<std::vector<ResultRow>> checked;
     if (check_thread == CheckThread::second) {
         try {
-            checked = std::async(std::launch::async, engine_rows, std::cref(list), std::cref(d), 0.0f,
-                                 kCheckOptions);
+            checked = std::async(std::launch::async, engine_rows, std::cref(list), std::cref(d), 0.0f);
         } catch (const std::system_error&) {
         }
     }
@@ -63,15 +49,15 @@ std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValue
                                evaluator.row(e.Z, e.R, e.LAY, d.NL, d.E, d.PR, d.H, RADIUS, d.Q, XG,
                                              WG, NG, BOND)});
     }
-    const std::vector<ResultRow> rows = checked.valid() ? checked.get() : engine_rows(list, d, 0.0f, kCheckOptions);
-    check_with(evaluations, rows, list, d, 0.0f, d.WHEELS == 2.0f, warn);
+    const std::vector<ResultRow> rows = checked.valid() ? checked.get() : engine_rows(list, d, 0.0f);
+    check_with(evaluations, rows, d, d.WHEELS == 2.0f, warn);
     note_plain_sum_shear(evaluations, d, warn);
     return evaluations;
 }
 
 void check_against_engine(std::vector<Evaluation>& evaluations, const std::vector<DeckEvaluation>& list,
                           const DeckValues& d, float RADIUS, bool dual, const WarningSink& warn) {
-    check_with(evaluations, engine_rows(list, d, RADIUS, kCheckOptions), list, d, RADIUS, dual, warn);
+    check_with(evaluations, engine_rows(list, d, RADIUS), d, dual, warn);
 }
 
 int fill_result_table(const std::vector<Evaluation>& evaluations, float WHEELS, ResultTable& RES,

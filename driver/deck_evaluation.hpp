@@ -16,11 +16,10 @@
 
 namespace terl::classic {
 
-// The engine's options of terlfile --accurate by default: a replaced row shows its numbers.
-inline constexpr terl::EngineOptions kAccurateOptions{1e-6, 1};
-// The check's: its values agree with those to far below the rule's thresholds (0.9 % of
-// scale and more), at a part of the cost. Replaced rows are evaluated again with the above.
-inline constexpr terl::EngineOptions kCheckOptions{1e-4, 1};
+// The engine's options for the check: those of terlfile --accurate by default, so that a
+// replaced row shows its numbers and a point is refused as --accurate refuses it (how far a
+// point may lie from the wheel depends on the tolerance).
+inline constexpr terl::EngineOptions kCheckOptions{1e-6, 1};
 
 // Checks the evaluations (`list`: the same evaluations for the engine) against the engine
 // (check_rows), the engine's rows of the whole list in one call. RADIUS: the contact radius the

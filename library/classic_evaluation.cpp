@@ -180,7 +180,7 @@ std::vector<AxisymmetricResponse> Evaluator::evaluate(const std::vector<Layer>& 
         if (list.empty()) return std::vector<AxisymmetricResponse>{};
         check_against_engine(evaluations, list, d, RADIUS, false, [](const std::string&) {});
         // The program has no radial displacement: the accurate engine's, at the same points.
-        const std::vector<double> disp_r = DeckEngine(d, kAccurateOptions, RADIUS).radial_displacements(list);
+        const std::vector<double> disp_r = DeckEngine(d, kCheckOptions, RADIUS).radial_displacements(list);
         std::vector<AxisymmetricResponse> out;
         for (std::size_t i = 0; i < evaluations.size(); ++i) {
             out.push_back(response_of(evaluations[i].row, disp_r[i]));
@@ -226,7 +226,7 @@ std::vector<ReportRow> run_deck(const std::string& deck_text, std::vector<std::s
         ResultTable RES("RES");
         RowKindList KIND("KIND");
         const int NOUT = fill_result_table(evaluations, d.WHEELS, RES, KIND);
-        disp_r = report_radial_displacements(d, kAccurateOptions);
+        disp_r = report_radial_displacements(d, kCheckOptions);
         for (int i = 1; i <= NOUT; ++i) {
             ResultRow row;
             for (int k = 1; k <= kResultColumns; ++k) row[k - 1] = RES(i, k);
