@@ -514,7 +514,7 @@
     const values = cells.map((r) => valueOf(r, key));
     const scale = Math.max(...values.map(Math.abs));
 
-    const W = 460, H = 390, left = 56, top = 12, size = 340;
+    const W = 490, H = 390, left = 56, top = 12, size = 340;
     const sx = (x) => left + (x - x0) / span * size;
     const sy = (y) => top + (y1 - y) / span * size;  // y up
     const svg = svgElement('svg', { width: W, height: H, viewBox: `0 0 ${W} ${H}`, role: 'img' });
