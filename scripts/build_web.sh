@@ -29,11 +29,9 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 # Debian's emscripten runs its tools with node and finds acorn among Debian's node modules;
-# a node from elsewhere does not look there by itself. Its cache of system libraries comes
-# built with the package (and is read-only); should it ever need writing, it goes here.
+# a node from elsewhere does not look there by itself. Its system libraries come built with
+# the package, in a cache it only reads (any user can build; nothing is written there).
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-[ -w /usr/share/emscripten/cache ] || [ -f /usr/share/emscripten/cache/sysroot_install.stamp ] ||
-  export EM_CACHE="$out/emcache"
 
 mkdir -p "$out/obj" "$out/include" "$out/site"
 # nlohmann's header alone: the rest of /usr/include is the host's, not emscripten's. And
@@ -69,7 +67,7 @@ while [ "$running" -gt 0 ]; do wait -n; running=$((running - 1)); done
 em++ "${objects[@]}" -o "$out/site/terl.js" -O2 -fexceptions --bind \
   -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createTerl -sALLOW_MEMORY_GROWTH=1 \
   -sDISABLE_EXCEPTION_CATCHING=0
-cp "$root/web/index.html" "$root/web/page.js" "$root/web/page.css" "$out/site/"
+cp "$root/web/index.html" "$root/web/page.js" "$root/web/pictures.js" "$root/web/page.css" "$out/site/"
 
 # The browser tests' packages, as pinned; no browser download: the tests drive Debian's.
 cp "$root/web/package.json" "$root/web/package-lock.json" "$out/"

@@ -270,6 +270,18 @@ test('a refused value shows the library\'s message by its field, and no results'
     assert.equal(await fieldMessage(page, name), '', name);
     assert.equal(again.json, good.json, name);
   }
+  // Values each accepted, a case the engine refuses: a point too far from the load for its
+  // depth. The message stands above the results and by the point's row.
+  await typeInto(page, 'points[1].x', '1e11');
+  const far = await settled(page);
+  const c = JSON.parse(README_CASE);
+  c.points[1].x = 1e11;
+  const expected = terlfileMessage(JSON.stringify(c));
+  assert.equal(far.state, 'refused');
+  assert.equal(far.json, '');
+  assert.equal(far.status, expected);
+  assert.equal(await page.$eval('#points tbody tr:nth-child(2) .row-message', (e) => e.textContent), expected);
+  assert.equal(await fieldMessage(page, 'points[1].x'), '');
   assert.deepEqual(page.problems, []);
   await page.close();
 });
