@@ -283,6 +283,7 @@
     $('plan').replaceChildren();
     $('download-json').disabled = true;
     $('download-csv').disabled = true;
+    $('charts').hidden = true;
   }
 
   function finish(state) {
@@ -319,6 +320,7 @@
     renderResults(results);
     const n = results.length;
     setStatus(`${n} result${n === 1 ? '' : 's'} at ${model.points.length} point${model.points.length === 1 ? '' : 's'}.`, false);
+    $('charts').hidden = false;
     renderCharts();
     finish('results');
   }

@@ -29,6 +29,7 @@ function terlfileRun(caseText) {
   fs.writeFileSync(file, caseText);
   const r = spawnSync(terlfile, ['--case', file, '--json', path.join(dir, 'out.json'), '--csv', path.join(dir, 'out.csv')],
     { encoding: 'utf8' });
+  if (r.error) throw r.error;
   if (r.status !== 0) return { status: r.status, stderr: r.stderr };
   return { status: 0, json: fs.readFileSync(path.join(dir, 'out.json'), 'utf8'), csv: fs.readFileSync(path.join(dir, 'out.csv'), 'utf8') };
 }
