@@ -53,12 +53,12 @@ const GROUPS = {
 
 // Every component within 1e-9 of its scale (the largest magnitude of that component in the
 // reference, at least 1e-9 of the largest of its group). Returns the
-// largest difference found, relative to its scale.
+// largest difference found, relative to its scale, and where it is.
 function assertSameResults(pageJson, referenceJson) {
   const page = JSON.parse(pageJson).results;
   const ref = JSON.parse(referenceJson).results;
   assert.equal(page.length, ref.length, 'number of results');
-  let worst = 0;
+  let worst = { difference: 0, where: 'none' };
   for (let i = 0; i < ref.length; ++i) {
     for (const k of ['x', 'y', 'z', 'layer']) assert.equal(page[i][k], ref[i][k], `result ${i} ${k}`);
   }
@@ -72,7 +72,7 @@ function assertSameResults(pageJson, referenceJson) {
       for (let i = 0; i < ref.length; ++i) {
         const d = Math.abs(page[i][group][k] - ref[i][group][k]);
         assert.ok(d <= 1e-9 * scale, `result ${i} ${group}.${k}: page ${page[i][group][k]}, terlfile ${ref[i][group][k]}`);
-        worst = Math.max(worst, scale > 0 ? d / scale : d);
+        if (d / scale > worst.difference) worst = { difference: d / scale, where: `result ${i} ${group}.${k}` };
       }
     }
   }
@@ -195,7 +195,8 @@ test('a link computes at once, with the numbers terlfile gives for the same case
     assert.equal(ref.status, 0, `${name}: terlfile refused it: ${ref.stderr}`);
     const worst = assertSameResults(shown.json, ref.json);
     assert.equal(shown.rows, JSON.parse(ref.json).results.length, `${name}: rows of the table`);
-    console.log(`# ${name}: ${shown.rows} results, largest difference ${worst.toExponential(2)} of scale, ` +
+    console.log(`# ${name}: ${shown.rows} results, largest difference ${worst.difference.toExponential(2)} of scale ` +
+      `(${worst.where}), ` +
       `texts ${shown.json === ref.json ? 'identical' : 'differ in the last digits'}`);
   }
   assert.deepEqual(page.problems, []);
