@@ -5,6 +5,8 @@
 #include <numbers>
 #include <string>
 
+#include "shortest_number.hpp"
+
 namespace terl {
 
 InputError::InputError(std::string item, std::string value, std::string allowed)
@@ -17,9 +19,13 @@ InputError::InputError(std::string item, std::string value, std::string allowed,
 std::string number_text(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
+#else
+    return detail::shortest_number(value);
+#endif
 }
 
 namespace {
