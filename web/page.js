@@ -510,10 +510,13 @@
     window.addEventListener('hashchange', () => {
       if (location.hash !== '#case=' + encodeURIComponent(caseText(model))) openFromLink();
     });
+    const linked = location.hash.startsWith('#case=');
     if (!openFromLink()) {
       Object.assign(model, modelFromCase(DEFAULT_CASE));
       renderTables();
-      runNow();
+      // A link whose case could not be opened keeps its message, and no other case's results
+      // stand in for it: the example's are computed at the first edit.
+      if (!linked) runNow();
     }
   }
 

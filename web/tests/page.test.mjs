@@ -288,6 +288,28 @@ test('a refused value shows the library\'s message by its field, and no results'
   await page.close();
 });
 
+test('a link whose case cannot be read says why, and no other case\'s results stand in', async () => {
+  const links = [
+    ['garbage', 'The link\'s case was not opened: malformed JSON at line 1, column 1'],
+    [encodeURIComponent('{"layers": 1}'), 'The link\'s case was not opened: layers = 1 is not a list'],
+    ['%E0%A4%A', 'The link\'s case was not opened: it is not properly encoded'],
+  ];
+  for (const [fragment, why] of links) {
+    const page = await newPage();
+    await page.goto(base + '#case=' + fragment);
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('not opened'),
+                               { timeout: 60000 });
+    const status = await page.$eval('#status', (e) => e.textContent);
+    assert.ok(status.startsWith(why), `${fragment}: ${status}`);
+    // Given time, nothing is computed in its place.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal(await page.$eval('#results-json', (e) => e.textContent), '', fragment);
+    assert.equal(await page.$eval('#status', (e) => e.textContent), status, fragment);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  }
+});
+
 test('the case and the results download as files; a case file opens', async () => {
   const page = await newPage();
   const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
