@@ -28,7 +28,7 @@ std::string shortest_number(double value) {
     // The exponent form as to_chars writes it: at least two exponent digits.
     std::string scientific = negative ? "-" : "";
     scientific += digits.substr(0, 1);
-    if (digits.size() > 1) scientific += "." + digits.substr(1);
+    if (digits.size() > 1) scientific.append(".").append(digits, 1);
     char tail[16];
     std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent) % 1000);
     scientific += tail;
