@@ -67,7 +67,7 @@ struct Basin : Eigen::DenseFunctor<double> {
 
     std::vector<double> moduli(const InputType& x) const {
         std::vector<double> E(log_E.size());
-        for (std::size_t i = 0; i < E.size(); ++i) E[i] = std::exp(log_E[i]);
+        for (std::size_t i = 0; i < E.size(); ++i) E[i] = c->layers[i].unknown ? std::exp(log_E[i]) : c->layers[i].E;
         for (std::size_t k = 0; k < free.size(); ++k)
             E[std::size_t(free[k])] = std::exp(std::clamp(x[Eigen::Index(k)], low[k], high[k]));
         return E;
@@ -265,7 +265,8 @@ BackResult backcalculate_drop(const BackCase& c, const BackDrop& drop, const Bac
     result.id = drop.id;
     result.iterations = iterations;
     result.converged = best.converged;
-    for (double v : best.log_E) result.E.push_back(std::exp(v));
+    // A fixed modulus is the one given, not its logarithm's exponential.
+    for (std::size_t i = 0; i < n; ++i) result.E.push_back(c.layers[i].unknown ? std::exp(best.log_E[i]) : c.layers[i].E);
     result.computed_um = surface_deflections(c, result.E, drop, options.tolerance);
     double sum = 0.0;
     for (std::size_t s = 0; s < c.sensors.size(); ++s) {
