@@ -236,6 +236,16 @@ def test_refused_case_is_terlbacks_message(what, terlback, tmp_path, monkeypatch
     assert str(e.value) == message[:-len(', file "bad.json"')]
 
 
+def test_key_twice_is_refused_as_terlback_refuses_it(terlback, tmp_path, monkeypatch):
+    text = json.dumps(good()).replace('"pressure": 0.7', '"pressure": 0.7, "pressure": 0.8')
+    message = terlback_error(terlback, text, tmp_path)
+    assert message == 'drops[0].pressure appears twice, file "bad.json"'
+    monkeypatch.chdir(tmp_path)
+    with pytest.raises(ValueError) as e:
+        terl.backcalculate("bad.json")
+    assert str(e.value) == message
+
+
 def test_malformed_json_names_line_and_column(tmp_path):
     path = tmp_path / "bad.json"
     path.write_text('{"layers": [\n  {"nu": 0.35, "E": 100},\n  ]\n}')
