@@ -172,7 +172,9 @@ def backcalculate(case, client=None, tolerance=DEFAULT_TOLERANCE, noise=DEFAULT_
     elif client is not None:
         parts = _on_cluster(client, text, file, tolerance, noise, spans)
     elif workers == 1:
-        parts = [_terl.back_fit(text, file, tolerance, noise, first, count) for first, count in spans]
+        parts = []
+        for first, count in spans:
+            parts.append(_terl.back_fit(text, file, tolerance, noise, first, count))
     else:
         parts = _on_threads(text, file, tolerance, noise, spans, workers)
     return BackResults(_joined(parts), layers, sensors)
