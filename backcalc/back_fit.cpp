@@ -233,8 +233,9 @@ std::vector<double> automatic_start(const BackCase& c, const BackDrop& drop) {
         }
         if (i == 0) E[i] = surface.front().second;
     }
-    // Layers above are usually stiffer than what the surface shows of them.
-    for (std::size_t i = 0; i + 1 < c.layers.size(); ++i) E[i] *= 2.0;
+    // Layers above are usually much stiffer than what the surface shows of them (bound layers
+    // over granular ones over the subgrade): starting them higher saves iterations.
+    for (std::size_t i = 0; i + 1 < c.layers.size(); ++i) E[i] *= 6.0;
     return E;
 }
 
