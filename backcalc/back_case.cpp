@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "case_json.hpp"
 #include "terl/backcalc.hpp"
 #include "terl/case_io.hpp"
 
@@ -52,27 +53,9 @@ const json& required(const json& object, const char* key, const std::string& ite
     return *it;
 }
 
-// The position of nlohmann's byte offset as line and column.
-CaseSyntaxError syntax_error(const std::string& text, std::size_t byte, const std::string& detail) {
-    int line = 1, column = 1;
-    for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return CaseSyntaxError(line, column, detail);
-}
-
-json parse_json(const std::string& text) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw syntax_error(text, e.byte, e.what());
-    }
-}
+// Text read as the case reader reads it: a key twice, numbers a double cannot hold and
+// malformed JSON (with its line and column) refused in its words.
+json parse_json(const std::string& text, const char* root) { return detail::read_case_json(text, root); }
 
 std::vector<BackLayer> parse_layers(const json& root) {
     std::vector<BackLayer> out;
@@ -162,7 +145,7 @@ void check_back_case(const BackCase& c) {
 }
 
 BackCase parse_back_case(const std::string& text) {
-    const json root = parse_json(text);
+    const json root = parse_json(text, "the case");
     only_keys(root, "case", {"layers", "plate", "sensors", "drops"});
     BackCase c;
 
@@ -207,7 +190,7 @@ BackCase parse_back_case(const std::string& text) {
 }
 
 std::vector<BackLayer> parse_back_structure(const std::string& text) {
-    const json root = parse_json(text);
+    const json root = parse_json(text, "the structure");
     only_keys(root, "structure", {"layers", "plate", "sensors", "drops"});
     BackCase c;
     c.layers = parse_layers(root);

@@ -67,7 +67,7 @@ struct Basin : Eigen::DenseFunctor<double> {
 
     std::vector<double> moduli(const InputType& x) const {
         std::vector<double> E(log_E.size());
-        for (std::size_t i = 0; i < E.size(); ++i) E[i] = std::exp(log_E[i]);
+        for (std::size_t i = 0; i < E.size(); ++i) E[i] = c->layers[i].unknown ? std::exp(log_E[i]) : c->layers[i].E;
         for (std::size_t k = 0; k < free.size(); ++k)
             E[std::size_t(free[k])] = std::exp(std::clamp(x[Eigen::Index(k)], low[k], high[k]));
         return E;
@@ -83,27 +83,49 @@ struct Basin : Eigen::DenseFunctor<double> {
     mutable InputType last_x;
     mutable ValueType last_f;
 
+    mutable std::vector<double> last_computed;  // the basin there, micrometres
+
     int operator()(const InputType& x, ValueType& f) const {
-        residuals(x, f);
+        const auto w = unit_basin(*c, moduli(x), tolerance);
+        last_computed.resize(w.size());
+        for (std::size_t s = 0; s < w.size(); ++s) {
+            last_computed[s] = scale * w[s];
+            f[Eigen::Index(s)] = last_computed[s] - measured[s];
+        }
         last_x = x;
         last_f = f;
         return 0;
     }
 
-    // Forward differences, stepping inward at a bound.
+    // The residuals at x, from the last evaluation when it was there.
+    void residuals_at(const InputType& x, ValueType& f) const {
+        if (last_x.size() == x.size() && last_x == x) {
+            f = last_f;
+        } else {
+            (*this)(x, f);
+        }
+    }
+
+    // Forward differences, stepping inward at a bound. With every layer free one column is
+    // not differenced: the basin scales as 1 / E when all moduli are scaled together, so the
+    // derivatives by the log moduli add up to minus the basin.
     int df(const InputType& x, JacobianType& J) const {
         ValueType f0(values()), f1(values());
-        if (last_x.size() == x.size() && last_x == x) {
-            f0 = last_f;
-        } else {
-            residuals(x, f0);
-        }
-        for (Eigen::Index k = 0; k < x.size(); ++k) {
+        residuals_at(x, f0);
+        const bool all_free = free.size() == c->layers.size();
+        const Eigen::Index differenced = all_free ? x.size() - 1 : x.size();
+        for (Eigen::Index k = 0; k < differenced; ++k) {
             InputType y = x;
             const double h = x[k] + kStep > high[std::size_t(k)] ? -kStep : kStep;
             y[k] += h;
             residuals(y, f1);
             J.col(k) = (f1 - f0) / h;
+        }
+        if (all_free) {
+            ValueType rest(values());
+            for (Eigen::Index s = 0; s < values(); ++s) rest[s] = -(f0[s] + measured[std::size_t(s)]);
+            for (Eigen::Index k = 0; k < differenced; ++k) rest -= J.col(k);
+            J.col(differenced) = rest;
         }
         return 0;
     }
@@ -111,6 +133,8 @@ struct Basin : Eigen::DenseFunctor<double> {
 
 struct Fit {
     std::vector<double> log_E;
+    std::vector<double> computed;  // the fitted basin, micrometres
+    Eigen::VectorXd residuals;     // computed - measured there
     double cost = std::numeric_limits<double>::infinity();
     bool converged = false;
     int iterations = 0;
@@ -136,7 +160,9 @@ Fit minimise(const BackCase& c, const BackDrop& drop, double tolerance, std::vec
         bool ok = true;
         if (!free.empty()) {
             Eigen::LevenbergMarquardt<Basin> lm(basin);
-            lm.setXtol(1e-7);
+            // Steps in log E of 1e-5 move a modulus by 0.001 %, far below what the basin's
+            // accuracy tells apart.
+            lm.setXtol(1e-5);
             lm.setFtol(1e-10);
             lm.setGtol(0.0);
             lm.setMaxfev(400);
@@ -162,8 +188,10 @@ Fit minimise(const BackCase& c, const BackDrop& drop, double tolerance, std::vec
         if (moved) continue;
         Eigen::VectorXd f(Eigen::Index(c.sensors.size()));
         basin.log_E = log_E;
-        basin.residuals(x, f);
+        basin.residuals_at(x, f);
         fit.log_E = log_E;
+        fit.computed = basin.last_computed;
+        fit.residuals = f;
         fit.cost = f.squaredNorm();
         fit.converged = ok;
         return fit;
@@ -205,8 +233,9 @@ std::vector<double> automatic_start(const BackCase& c, const BackDrop& drop) {
         }
         if (i == 0) E[i] = surface.front().second;
     }
-    // Layers above are usually stiffer than what the surface shows of them.
-    for (std::size_t i = 0; i + 1 < c.layers.size(); ++i) E[i] *= 2.0;
+    // Layers above are usually much stiffer than what the surface shows of them (bound layers
+    // over granular ones over the subgrade): starting them higher saves iterations.
+    for (std::size_t i = 0; i + 1 < c.layers.size(); ++i) E[i] *= 6.0;
     return E;
 }
 
@@ -249,7 +278,7 @@ BackResult backcalculate_drop(const BackCase& c, const BackDrop& drop, const Bac
     auto try_start = [&](const std::vector<double>& x) {
         Fit fit = minimise(c, drop, options.tolerance, x);
         iterations += fit.iterations;
-        if (fit.cost < best.cost) best = fit;
+        if (best.log_E.empty() || fit.cost < best.cost) best = fit;
     };
     for (const auto& x : starts) try_start(x);
     // A fit that leaves more than the noise gets more starts.
@@ -265,8 +294,9 @@ BackResult backcalculate_drop(const BackCase& c, const BackDrop& drop, const Bac
     result.id = drop.id;
     result.iterations = iterations;
     result.converged = best.converged;
-    for (double v : best.log_E) result.E.push_back(std::exp(v));
-    result.computed_um = surface_deflections(c, result.E, drop, options.tolerance);
+    // A fixed modulus is the one given, not its logarithm's exponential.
+    for (std::size_t i = 0; i < n; ++i) result.E.push_back(c.layers[i].unknown ? std::exp(best.log_E[i]) : c.layers[i].E);
+    result.computed_um = best.computed;
     double sum = 0.0;
     for (std::size_t s = 0; s < c.sensors.size(); ++s) {
         const double m = drop.deflections[s];
@@ -298,6 +328,8 @@ BackResult backcalculate_drop(const BackCase& c, const BackDrop& drop, const Bac
         Eigen::VectorXd x(Eigen::Index(unknown.size()));
         for (std::size_t k = 0; k < unknown.size(); ++k) x[Eigen::Index(k)] = best.log_E[std::size_t(unknown[k])];
         Eigen::MatrixXd J(Eigen::Index(c.sensors.size()), x.size());
+        basin.last_x = x;  // the fit's residuals are those there
+        basin.last_f = best.residuals;
         basin.df(x, J);
         const Eigen::MatrixXd normal = J.transpose() * J;
         Eigen::FullPivLU<Eigen::MatrixXd> lu(normal);

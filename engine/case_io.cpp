@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "case_json.hpp"
 #include "terl/checks.hpp"
 
 namespace terl {
@@ -138,7 +139,7 @@ public:
     std::optional<InputError> refused;
     std::optional<CaseSyntaxError> malformed;
 
-    explicit CaseBuilder(const std::string& text) : text_(text) {}
+    CaseBuilder(const std::string& text, const std::string& root_name) : text_(text), root_name_(root_name) {}
 
     bool null() override { return value(json(nullptr)); }
     bool boolean(bool b) override { return value(json(b)); }
@@ -211,7 +212,7 @@ private:
                 path += key_text(l.key);
             }
         }
-        return path.empty() ? "the case" : excerpt(path, kLongestItem);
+        return path.empty() ? root_name_ : excerpt(path, kLongestItem);
     }
 
     bool refuse(InputError e) {
@@ -256,19 +257,28 @@ private:
     }
 
     const std::string& text_;
+    const std::string root_name_;
     std::vector<Level> levels_;
 };
 
 }  // namespace
 
-Case parse_case(const std::string& text) {
-    CaseBuilder builder(text);
+namespace detail {
+
+json read_case_json(const std::string& text, const std::string& root) {
+    CaseBuilder builder(text, root);
     if (!json::sax_parse(text, &builder)) {
         if (builder.refused) throw *builder.refused;
         if (builder.malformed) throw *builder.malformed;
-        throw CaseSyntaxError(1, 1, "the case could not be read");
+        throw CaseSyntaxError(1, 1, root + " could not be read");
     }
-    const json& root = builder.root;
+    return std::move(builder.root);
+}
+
+}  // namespace detail
+
+Case parse_case(const std::string& text) {
+    const json root = detail::read_case_json(text, "the case");
     if (!root.is_object()) fail("", shown(root), "an object", "the case is not a JSON object");
     only_keys(root, "", {"layers", "loads", "points"});
 

@@ -13,6 +13,9 @@
 #include <system_error>
 #include <vector>
 
+#ifdef TERL_WITH_BACKCALC
+#include "terl/backcalc.hpp"
+#endif
 #include "terl/case_io.hpp"
 #include "terl/checks.hpp"
 #include "terl/classic.hpp"
@@ -228,6 +231,127 @@ double engine_seconds(const std::string& text, double tolerance, int repeats) {
     return times[times.size() / 2];
 }
 
+#ifdef TERL_WITH_BACKCALC
+// A back case read and checked by the library; bad input becomes ValueError with terlback's
+// words and the file it came from.
+terl::BackCase read_back_case(const std::string& text, const std::string& file) {
+    const std::string where = file.empty() ? "" : ", file \"" + file + "\"";
+    return input_errors_as_value_error(where, [&] {
+        try {
+            return terl::parse_back_case(text);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const terl::Error&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw std::invalid_argument(e.what());
+        }
+    });
+}
+
+// The case's drops, layers and sensors; ValueError for a case the library refuses.
+py::tuple back_shape(const std::string& text, const std::string& file) {
+    terl::BackCase c;
+    {
+        py::gil_scoped_release released;
+        c = read_back_case(text, file);
+    }
+    return py::make_tuple(c.drops.size(), c.layers.size(), c.sensors.size());
+}
+
+template <class T>
+py::array_t<T> table(std::size_t rows, std::size_t columns) {
+    return py::array_t<T>({py::ssize_t(rows), py::ssize_t(columns)});
+}
+
+// Fits the drops [first, first + count) of a back case one after another; their results as
+// arrays (one row per drop). Between drops, as analyse_text does between points: Ctrl-C and
+// the caller's stop.
+py::dict back_fit(const std::string& text, const std::string& file, double tolerance, double noise,
+                  std::size_t first, std::size_t count, const py::object& stop) {
+    std::vector<terl::BackResult> results;
+    std::size_t layers = 0, sensors = 0;
+    bool pending = false;
+    {
+        py::gil_scoped_release released;
+        const terl::BackCase c = read_back_case(text, file);
+        layers = c.layers.size();
+        sensors = c.sensors.size();
+        const std::size_t end = std::min(c.drops.size(), first + count);
+        terl::BackOptions options;
+        options.tolerance = tolerance;
+        options.noise = noise;
+        options.threads = 1;
+        input_errors_as_value_error("", [&] { terl::check_options({tolerance, 1}); });
+        for (std::size_t d = first; d < end && !pending; ++d) {
+            {
+                py::gil_scoped_acquire held;
+                if (PyErr_CheckSignals() != 0) {
+                    pending = true;
+                } else if (!stop.is_none()) {
+                    try {
+                        if (py::bool_(stop.attr("is_set")())) {
+                            PyErr_SetString(stopped_error, "stopped by the caller");
+                            pending = true;
+                        }
+                    } catch (py::error_already_set& e) {
+                        e.restore();
+                        pending = true;
+                    }
+                }
+            }
+            if (pending) break;
+            // A structure the engine cannot solve on the way names the drop, as study names a case.
+            try {
+                results.push_back(input_errors_as_value_error(
+                    "", [&] { return terl::backcalculate_drop(c, c.drops[d], options); }));
+            } catch (const py::value_error& e) {
+                throw py::value_error("drops[" + std::to_string(d) + "]: " + e.what());
+            }
+        }
+    }
+    if (pending) throw py::error_already_set();
+
+    const std::size_t n = results.size();
+    py::list ids;
+    auto E = table<double>(n, layers), low = table<double>(n, layers), high = table<double>(n, layers);
+    auto at_bound = table<bool>(n, layers);
+    auto residuals = table<double>(n, sensors), computed = table<double>(n, sensors);
+    auto rms = column<double>(results, [](const terl::BackResult& r) { return r.rms_percent; });
+    auto converged = column<bool>(results, [](const terl::BackResult& r) { return r.converged; });
+    auto iterations = column<int>(results, [](const terl::BackResult& r) { return r.iterations; });
+    auto e = E.mutable_unchecked<2>(), lo = low.mutable_unchecked<2>(), hi = high.mutable_unchecked<2>();
+    auto b = at_bound.mutable_unchecked<2>();
+    auto res = residuals.mutable_unchecked<2>(), com = computed.mutable_unchecked<2>();
+    for (std::size_t d = 0; d < n; ++d) {
+        const terl::BackResult& r = results[d];
+        ids.append(py::str(r.id));
+        for (std::size_t i = 0; i < layers; ++i) {
+            e(d, i) = r.E[i];
+            lo(d, i) = r.E_interval[i][0];
+            hi(d, i) = r.E_interval[i][1];
+            b(d, i) = r.at_bound[i];
+        }
+        for (std::size_t s = 0; s < sensors; ++s) {
+            res(d, s) = r.residuals_um[s];
+            com(d, s) = r.computed_um[s];
+        }
+    }
+    py::dict out;
+    out["id"] = ids;
+    out["E"] = E;
+    out["E_low"] = low;
+    out["E_high"] = high;
+    out["at_bound"] = at_bound;
+    out["rms_percent"] = rms;
+    out["converged"] = converged;
+    out["iterations"] = iterations;
+    out["residuals_um"] = residuals;
+    out["computed_um"] = computed;
+    return out;
+}
+#endif
+
 }  // namespace
 
 PYBIND11_MODULE(_terl, m) {
@@ -246,4 +370,12 @@ PYBIND11_MODULE(_terl, m) {
           "ValueError with the engine's message for options it refuses.");
     m.def("engine_seconds", &engine_seconds, py::arg("text"), py::arg("tolerance") = 1e-6,
           py::arg("repeats") = 100, "Median seconds of parse + engine + evaluation in C++ alone.");
+#ifdef TERL_WITH_BACKCALC
+    m.def("back_shape", &back_shape, py::arg("text"), py::arg("file") = std::string(),
+          "(drops, layers, sensors) of a back case given as JSON text; ValueError if refused.");
+    m.def("back_fit", &back_fit, py::arg("text"), py::arg("file"), py::arg("tolerance"), py::arg("noise"),
+          py::arg("first"), py::arg("count"), py::arg("stop") = py::none(),
+          "Fits drops [first, first + count) of a back case; a dict of numpy arrays, a row per drop.\n"
+          "Ctrl-C raises KeyboardInterrupt; stop.is_set() true raises Stopped.");
+#endif
 }

@@ -10,8 +10,8 @@
 // Back case: {"layers": [{"thickness", "nu", "E", "interface"}, ...], "plate": {"radius"},
 //             "sensors": [offsets, mm], "drops": [{"id", "pressure" or "force", "deflections"}]}
 // A layer's "E" is a number (fixed) or an object {"seed", "min", "max"} (unknown; each key
-// optional). Deflections in micrometres, downward positive, one per sensor. Unknown keys are
-// errors.
+// optional). Deflections in micrometres, downward positive, one per sensor. Unknown keys and
+// a key given twice are errors.
 //
 // Errors: CaseSyntaxError (case_io.hpp) for text that is not JSON, InputError naming the item
 // ("drops[2].deflections[4]") for anything refused; the engine's errors pass through.

@@ -30,6 +30,11 @@ def terlfile():
 
 
 @pytest.fixture(scope="session")
+def terlback():
+    return _env_path("TERL_TERLBACK")
+
+
+@pytest.fixture(scope="session")
 def examples():
     return _env_path("TERL_EXAMPLES")
 

@@ -1,5 +1,5 @@
-"""Ctrl-C stops a long analyse or study within a fraction of a second with KeyboardInterrupt,
-not when the run would have ended."""
+"""Ctrl-C stops a long analyse, study or backcalculate within a fraction of a second with
+KeyboardInterrupt, not when the run would have ended."""
 
 import json
 import signal
@@ -21,6 +21,8 @@ print("started", flush=True)
 try:
     if how == "study":
         terl.study([path] * 8, workers=2, chunk_size=1)
+    elif how.startswith("back"):
+        terl.backcalculate(path, threads=int(how[4:]))
     else:
         terl.analyse(path, threads=int(how))
 except KeyboardInterrupt as e:
@@ -74,3 +76,21 @@ def test_ctrl_c_stops_analyse(long_case, threads):
 def test_ctrl_c_stops_study(long_case):
     said = interrupted(long_case, "study")
     assert said[0] == "interrupted" and "_on_threads" in said, said
+
+
+@pytest.fixture(scope="module")
+def long_back_case(tmp_path_factory, examples):
+    """The example's drops over and over: 3000 of them, a minute or more on one core."""
+    case = json.loads((examples / "back" / "road.json").read_text())
+    case["drops"] = [dict(d, id=f"{d['id']} {k}") for k in range(1000) for d in case["drops"]]
+    path = tmp_path_factory.mktemp("long_back") / "back.json"
+    path.write_text(json.dumps(case))
+    return path
+
+
+@pytest.mark.parametrize("threads", ["1", "2"])
+def test_ctrl_c_stops_backcalculate(long_back_case, threads):
+    said = interrupted(long_back_case, "back" + threads)
+    # One thread: raised by the compiled fit between drops; two: while waiting for the threads.
+    assert said[0] == "interrupted", said
+    assert said[-1] == "backcalculate" if threads == "1" else "_on_threads" in said, said

@@ -74,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"neither_pressure_nor_force", "\"force\": 50000, ", "", "drops[1]"},
         Refusal{"text_deflection", "72.4", "\"72.4\"", "drops[0].deflections[6]"},
         Refusal{"no_radius", "\"radius\": 150", "\"r\": 150", "plate.r"},
-        Refusal{"negative_sensor", "[0, 200", "[-10, 200", "sensors[0]"}),
+        Refusal{"negative_sensor", "[0, 200", "[-10, 200", "sensors[0]"},
+        Refusal{"top_key_twice", "\"plate\"", "\"plate\": {}, \"plate\"", "plate"},
+        Refusal{"bound_twice", "\"max\": 5000", "\"max\": 5000, \"max\": 6000", "layers[1].E.max"},
+        Refusal{"pressure_twice", "\"pressure\": 0.707", "\"pressure\": 0.707, \"pressure\": 0.8", "drops[0].pressure"},
+        Refusal{"beyond_a_double", "[412.3", "[4e400", "drops[0].deflections[0]"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(BackCase, TextThatIsNotJsonGivesItsLine) {
@@ -82,7 +86,28 @@ TEST(BackCase, TextThatIsNotJsonGivesItsLine) {
         terl::parse_back_case("{\"layers\": [\n{\"nu\": 0.35,,}]}");
         FAIL() << "accepted";
     } catch (const terl::CaseSyntaxError& e) {
+        // The second comma: line 2, column 13.
         EXPECT_EQ(e.line(), 2);
+        EXPECT_EQ(e.column(), 13);
+        EXPECT_EQ(std::string(e.what()).rfind("malformed JSON at line 2, column 13: ", 0), 0u) << e.what();
+    }
+}
+
+// A key given twice is refused as the case reader refuses it, not read as its last value.
+TEST(BackCase, KeyTwiceIsRefusedInTheCaseReadersWords) {
+    std::string text = kCase;
+    text.replace(text.find("\"pressure\": 0.707"), 17, "\"pressure\": 0.707, \"pressure\": 0.8");
+    try {
+        terl::parse_back_case(text);
+        FAIL() << "accepted";
+    } catch (const terl::InputError& e) {
+        EXPECT_STREQ(e.what(), "drops[0].pressure appears twice");
+    }
+    try {
+        terl::parse_back_structure(R"({"layers": [{"nu": 0.4, "nu": 0.3, "E": 60}]})");
+        FAIL() << "accepted";
+    } catch (const terl::InputError& e) {
+        EXPECT_STREQ(e.what(), "layers[0].nu appears twice");
     }
 }
 
