@@ -17,6 +17,10 @@ def case_source(case):
     """The case as (JSON text, file name or "") for the library's own parser."""
     if isinstance(case, dict):
         return case_text(case), ""
+    if isinstance(case, str) and case.lstrip().startswith("{"):
+        # A path never looks like this; JSON text pasted as a string does.
+        raise TypeError("a case is a dict in the JSON case format or a path: give JSON text as "
+                        "json.loads(text)")
     if isinstance(case, (str, os.PathLike)):
         with open(case, "rb") as f:
             return f.read(), os.fspath(case)

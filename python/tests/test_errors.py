@@ -210,3 +210,10 @@ def test_missing_file(tmp_path):
 def test_good_case_after_errors_still_evaluates():
     # The errors above leave nothing behind: the same process goes on working.
     assert len(terl.analyse(GOOD)) == 3
+
+
+def test_json_text_for_a_path_says_what_to_give():
+    # A string is a path; JSON text given instead is named as such (not "file name too long").
+    for call in (terl.analyse, terl.backcalculate):
+        with pytest.raises(TypeError, match=r"json\.loads\(text\)"):
+            call(json.dumps(GOOD))
