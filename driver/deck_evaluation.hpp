@@ -17,8 +17,7 @@
 namespace terl::classic {
 
 // The engine's options for the check: those of terlfile --accurate by default, so that a
-// replaced row shows its numbers and a point is refused as --accurate refuses it (how far a
-// point may lie from the wheel depends on the tolerance).
+// replaced row shows its numbers.
 inline constexpr terl::EngineOptions kCheckOptions{1e-6, 1};
 
 // Checks the evaluations (`list`: the same evaluations for the engine) against the engine
@@ -27,19 +26,12 @@ inline constexpr terl::EngineOptions kCheckOptions{1e-6, 1};
 void check_against_engine(std::vector<Evaluation>& evaluations, const std::vector<DeckEvaluation>& list,
                           const DeckValues& deck, float RADIUS, bool dual, const WarningSink& warn);
 
-// Where the engine's rows of the check are computed: after the classic rows, or on a second
-// thread while they are (the run's time is then the longer of the two, not their sum, where a
-// second processor is free; the processor time is a little more).
-enum class CheckThread { same, second };
-
 // Every evaluation of the run in order, with its row (the engine's values where needed). The
 // engine's rows come from one engine for the deck, all points in one call. Stops, as
-// check_rows and DeckEngine::rows do, for a point that cannot be evaluated (the classic rows'
-// stops first). With CheckThread::second the thread has ended when this returns or throws.
+// check_rows and DeckEngine::rows do, for a point that cannot be evaluated.
 std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValues& deck,
                                       const GaussTable& XG, const GaussTable& WG,
-                                      const GaussCounts& NG, const WarningSink& warn,
-                                      CheckThread check_thread = CheckThread::same);
+                                      const GaussCounts& NG, const WarningSink& warn);
 
 // Rows 1 .. of RES and KIND from the evaluations, a dual pair's second-wheel rows added to the
 // first-wheel rows as plain numbers (replaced rows too: the column keeps its meaning). Returns

@@ -18,7 +18,6 @@
 #include "options.hpp"
 #include "output_units.hpp"
 #include "point_geometry.hpp"
-#include "processors.hpp"
 #include "report_records.hpp"
 #include "sound_rows.hpp"
 #include "warning_sink.hpp"
@@ -68,10 +67,7 @@ void TERLFILE() {
     // 8. and 9. Every evaluation, all before any is shown, so that the rows the
     // single-precision evaluation cannot be trusted for are replaced first; then the progress
     // line of each point and wheel and FINAL's five lines for each row.
-    // The check's engine beside the classic rows where the run may use a second processor.
-    const std::vector<Evaluation> evaluations =
-        evaluate_deck(program_evaluator(), deck, XG, WG, NG, warn,
-                      processors_available() > 1 ? CheckThread::second : CheckThread::same);
+    const std::vector<Evaluation> evaluations = evaluate_deck(program_evaluator(), deck, XG, WG, NG, warn);
     for (const Evaluation& ev : evaluations) {
         if (ev.kind == 1) write_console_record(progress_record(ev.Z, ev.R));
         write_final_lines(ev.row);
