@@ -3,14 +3,13 @@ of this process or in chunks over a dask.distributed cluster."""
 
 import math
 import os
-import threading
-from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 
 from . import _terl
 from .analysis import DEFAULT_TOLERANCE, _MOST_THREADS, case_source, check_tolerance
 from .inputs import positive_number, whole_number
+from .threads import on_threads
 
 # terlback's default deflection noise per sensor (micrometres) for the 95 % intervals.
 DEFAULT_NOISE = 2.0
@@ -24,22 +23,6 @@ def _fit_chunk(text, file, tolerance, noise, first, count, stop=None):
         return _terl.back_fit(text, file, tolerance, noise, first, count, stop)
     except _terl.Stopped:
         return None
-
-
-def _on_threads(text, file, tolerance, noise, spans, workers):
-    # As study does: on any exception the chunks still running stop after their drop and
-    # those not begun are dropped.
-    stop = threading.Event()
-    pool = ThreadPoolExecutor(max_workers=workers)
-    try:
-        futures = [pool.submit(_fit_chunk, text, file, tolerance, noise, first, count, stop)
-                   for first, count in spans]
-        return [f.result() for f in futures]
-    except BaseException:
-        stop.set()
-        raise
-    finally:
-        pool.shutdown(wait=True, cancel_futures=True)
 
 
 def _on_cluster(client, text, file, tolerance, noise, spans):
@@ -176,5 +159,6 @@ def backcalculate(case, client=None, tolerance=DEFAULT_TOLERANCE, noise=DEFAULT_
         for first, count in spans:
             parts.append(_terl.back_fit(text, file, tolerance, noise, first, count))
     else:
-        parts = _on_threads(text, file, tolerance, noise, spans, workers)
+        parts = on_threads(_fit_chunk, [(text, file, tolerance, noise, first, count) for first, count in spans],
+                           workers)
     return BackResults(_joined(parts), layers, sensors)

@@ -2,8 +2,6 @@
 
 import math
 import os
-import threading
-from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 
@@ -11,6 +9,7 @@ from . import _terl
 from .analysis import DEFAULT_TOLERANCE, case_source, check_tolerance
 from .inputs import whole_number
 from .results import COLUMNS, Results
+from .threads import on_threads
 
 # Chunks per worker thread: enough to even out uneven cases, few enough to keep the
 # per-task overhead small. A chunk of at most _MAX_CHUNK cases stays well below the size at
@@ -74,21 +73,6 @@ def _split(arrays, counts):
     return out
 
 
-def _on_threads(chunks, firsts, tolerance, workers):
-    # The chunks in order; on any exception here (a bad case, Ctrl-C while waiting) the chunks
-    # still running stop within a fraction of a second and those not begun are dropped.
-    stop = threading.Event()
-    pool = ThreadPoolExecutor(max_workers=workers)
-    try:
-        futures = [pool.submit(_run_chunk, c, f, tolerance, stop) for c, f in zip(chunks, firsts)]
-        return [f.result() for f in futures]
-    except BaseException:
-        stop.set()
-        raise
-    finally:
-        pool.shutdown(wait=True, cancel_futures=True)
-
-
 def _on_cluster(client, chunks, firsts, tolerance):
     futures = client.map(_run_chunk, chunks, firsts, [tolerance] * len(chunks), pure=False)
     try:
@@ -129,7 +113,7 @@ def study(cases, client=None, tolerance=DEFAULT_TOLERANCE, workers=None, chunk_s
     chunks = [sources[i:i + chunk_size] for i in firsts]
 
     if client is None:
-        done = _on_threads(chunks, firsts, tolerance, workers)
+        done = on_threads(_run_chunk, [(c, f, tolerance) for c, f in zip(chunks, firsts)], workers)
     else:
         done = _on_cluster(client, chunks, firsts, tolerance)
     results = []

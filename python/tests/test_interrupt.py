@@ -75,7 +75,7 @@ def test_ctrl_c_stops_analyse(long_case, threads):
 
 def test_ctrl_c_stops_study(long_case):
     said = interrupted(long_case, "study")
-    assert said[0] == "interrupted" and "_on_threads" in said, said
+    assert said[0] == "interrupted" and "on_threads" in said, said
 
 
 @pytest.fixture(scope="module")
@@ -93,4 +93,4 @@ def test_ctrl_c_stops_backcalculate(long_back_case, threads):
     said = interrupted(long_back_case, "back" + threads)
     # One thread: raised by the compiled fit between drops; two: while waiting for the threads.
     assert said[0] == "interrupted", said
-    assert said[-1] == "backcalculate" if threads == "1" else "_on_threads" in said, said
+    assert said[-1] == "backcalculate" if threads == "1" else "on_threads" in said, said
