@@ -34,18 +34,39 @@ public:
     static int offset(int layer) { return 4 * layer; }
 
     // The coefficients of all layers for transform variable m > 0. Out: coefficients
-    // (unknowns() values). Uses this object's work storage.
+    // (unknowns() values). Uses this object's work storage, where the system's factors stay
+    // until the next call.
     void solve(double m, double* coefficients);
 
+    // The system of the last solve() for another right-hand side, in place (unknowns() values).
+    void solve_again(double* rhs);
+
+    // out = the derivative of the last solve()'s matrix by the log of the modulus of the
+    // given layer (0-based), times x. The moduli enter only through the shear-modulus ratio
+    // of the displacement rows at the layer's two interfaces.
+    void modulus_derivative_times(int layer, const double* x, double* out) const;
+
+    // Row operations span this many columns past the pivot: the most a row fills (seven for
+    // any number of layers), rounded up to a whole vector.
+    static constexpr int kReach = 8;
+
 private:
+    std::size_t stride() const { return std::size_t(n_) + kReach + 1; }
+    bool eliminate();  // of a_ and x_; false where the system is singular
+    void back_substitute();  // of x_
+
     std::vector<Layer> layers_;
     int n_ = 0;
-    int lower_ = 0;  // band widths of the system
-    int upper_ = 0;
-    std::vector<double> a_;  // n_ x n_, row-major
+    std::vector<double> a_;  // n_ rows of stride(), row-major: the factors after solve()
     std::vector<double> decay_;  // e^(-m h) of each layer
-    std::vector<int> row_first_;
+    std::vector<int> row_first_;  // the columns each row holds before elimination
     std::vector<int> row_last_;
+    std::vector<int> column_last_;  // last row with an entry in each column before elimination
+    std::vector<int> pivot_;      // row exchanged with each row during elimination
+    std::vector<double> x_;       // right-hand side and solution, kReach zeros past the end
+    // The modulus-dependent entries of each interface: the lower layer's columns of its two
+    // displacement rows (the radial one zero where the interface is frictionless).
+    std::vector<double> scaled_;  // per interface 2 x 4
 };
 
 }  // namespace terl::detail
