@@ -1,6 +1,6 @@
-// The fit of one drop: bounded Levenberg-Marquardt on log moduli (Eigen's), finite-difference
-// Jacobian from the engine, a start from the basin's half-space moduli, intervals from the
-// Jacobian at the solution.
+// The fit of one drop: bounded Levenberg-Marquardt on log moduli (Eigen's), the basin and its
+// Jacobian from the engine's surface basin (derivatives of the layered solution itself), a
+// start from the basin's half-space moduli, intervals from the Jacobian at the solution.
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <limits>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <thread>
 
 #include <Eigen/Dense>
@@ -17,11 +18,10 @@
 
 #include "terl/backcalc.hpp"
 #include "terl/engine.hpp"
+#include "terl/surface_basin.hpp"
 
 namespace terl {
 namespace {
-
-constexpr double kStep = 1e-4;  // finite-difference step in log E
 
 double drop_pressure(const BackCase& c, const BackDrop& drop) {
     return drop.pressure > 0.0 ? drop.pressure
@@ -47,23 +47,37 @@ std::vector<double> unit_basin(const BackCase& c, const std::vector<double>& E, 
     return w;
 }
 
+// The structure a drop's basins are computed on: the case's layers (any moduli; each
+// evaluation gives its own), plate and sensors.
+SurfaceBasin basin_of(const BackCase& c, double tolerance) {
+    std::vector<Layer> layers;
+    for (std::size_t i = 0; i < c.layers.size(); ++i) {
+        const BackLayer& l = c.layers[i];
+        layers.push_back({l.unknown ? l.min : l.E, l.nu, i + 1 < c.layers.size() ? l.thickness : 0.0, l.interface});
+    }
+    EngineOptions options;
+    options.tolerance = tolerance;
+    options.threads = 1;
+    return SurfaceBasin(std::move(layers), c.plate_radius, c.sensors, options);
+}
+
 // The problem as Eigen's minimiser sees it: residuals (computed - measured, micrometres) of
-// the free log moduli; the others stay where `log_E` holds them.
+// the free log moduli; the others stay where `log_E` holds them. Each evaluation brings its
+// Jacobian with it, kept for the minimiser's next request.
 struct Basin : Eigen::DenseFunctor<double> {
+    SurfaceBasin* surface;
     const BackCase* c;
     std::vector<double> measured;
     double scale;  // micrometres per (mm / MPa): 1000 * pressure
-    double tolerance;
     std::vector<int> free;        // layer index of each parameter
     std::vector<double> log_E;    // every layer
     std::vector<double> low, high;  // bounds of each parameter (log)
 
-    Basin(const BackCase& cs, const BackDrop& drop, double tol, std::vector<int> free_layers,
+    Basin(SurfaceBasin& sb, const BackCase& cs, const BackDrop& drop, std::vector<int> free_layers,
           std::vector<double> log_moduli, std::vector<double> lo, std::vector<double> hi)
-        : Eigen::DenseFunctor<double>(int(free_layers.size()), int(cs.sensors.size())), c(&cs),
-          measured(drop.deflections), scale(1000.0 * drop_pressure(cs, drop)), tolerance(tol),
-          free(std::move(free_layers)), log_E(std::move(log_moduli)), low(std::move(lo)),
-          high(std::move(hi)) {}
+        : Eigen::DenseFunctor<double>(int(free_layers.size()), int(cs.sensors.size())), surface(&sb), c(&cs),
+          measured(drop.deflections), scale(1000.0 * drop_pressure(cs, drop)), free(std::move(free_layers)),
+          log_E(std::move(log_moduli)), low(std::move(lo)), high(std::move(hi)) {}
 
     std::vector<double> moduli(const InputType& x) const {
         std::vector<double> E(log_E.size());
@@ -73,24 +87,21 @@ struct Basin : Eigen::DenseFunctor<double> {
         return E;
     }
 
-    void residuals(const InputType& x, ValueType& f) const {
-        const auto w = unit_basin(*c, moduli(x), tolerance);
-        for (std::size_t s = 0; s < w.size(); ++s) f[Eigen::Index(s)] = scale * w[s] - measured[s];
-    }
-
-    // The minimiser asks for the Jacobian where it last evaluated the residuals: kept, so as
-    // not to evaluate them twice.
+    // The last evaluation: where, its residuals, the basin there (micrometres) and the
+    // basin's derivatives by every layer's log modulus (micrometres).
     mutable InputType last_x;
     mutable ValueType last_f;
-
-    mutable std::vector<double> last_computed;  // the basin there, micrometres
+    mutable std::vector<double> last_computed;
+    mutable std::vector<std::vector<double>> last_by_log_modulus;
 
     int operator()(const InputType& x, ValueType& f) const {
-        const auto w = unit_basin(*c, moduli(x), tolerance);
-        last_computed.resize(w.size());
-        for (std::size_t s = 0; s < w.size(); ++s) {
-            last_computed[s] = scale * w[s];
+        const SurfaceBasin::Values v = surface->evaluate(moduli(x));
+        last_computed.resize(v.deflection.size());
+        last_by_log_modulus.assign(v.deflection.size(), std::vector<double>(c->layers.size()));
+        for (std::size_t s = 0; s < v.deflection.size(); ++s) {
+            last_computed[s] = scale * v.deflection[s];
             f[Eigen::Index(s)] = last_computed[s] - measured[s];
+            for (std::size_t k = 0; k < c->layers.size(); ++k) last_by_log_modulus[s][k] = scale * v.by_log_modulus[s][k];
         }
         last_x = x;
         last_f = f;
@@ -99,33 +110,21 @@ struct Basin : Eigen::DenseFunctor<double> {
 
     // The residuals at x, from the last evaluation when it was there.
     void residuals_at(const InputType& x, ValueType& f) const {
-        if (last_x.size() == x.size() && last_x == x) {
+        if (last_f.size() == values() && last_x.size() == x.size() && last_x == x) {
             f = last_f;
         } else {
             (*this)(x, f);
         }
     }
 
-    // Forward differences, stepping inward at a bound. With every layer free one column is
-    // not differenced: the basin scales as 1 / E when all moduli are scaled together, so the
-    // derivatives by the log moduli add up to minus the basin.
+    // A parameter past its bound does not move the basin (moduli() holds it on the bound).
     int df(const InputType& x, JacobianType& J) const {
-        ValueType f0(values()), f1(values());
-        residuals_at(x, f0);
-        const bool all_free = free.size() == c->layers.size();
-        const Eigen::Index differenced = all_free ? x.size() - 1 : x.size();
-        for (Eigen::Index k = 0; k < differenced; ++k) {
-            InputType y = x;
-            const double h = x[k] + kStep > high[std::size_t(k)] ? -kStep : kStep;
-            y[k] += h;
-            residuals(y, f1);
-            J.col(k) = (f1 - f0) / h;
-        }
-        if (all_free) {
-            ValueType rest(values());
-            for (Eigen::Index s = 0; s < values(); ++s) rest[s] = -(f0[s] + measured[std::size_t(s)]);
-            for (Eigen::Index k = 0; k < differenced; ++k) rest -= J.col(k);
-            J.col(differenced) = rest;
+        ValueType f(values());
+        residuals_at(x, f);
+        for (Eigen::Index k = 0; k < x.size(); ++k) {
+            const bool held = x[k] < low[std::size_t(k)] || x[k] > high[std::size_t(k)];
+            for (Eigen::Index s = 0; s < values(); ++s)
+                J(s, k) = held ? 0.0 : last_by_log_modulus[std::size_t(s)][std::size_t(free[std::size_t(k)])];
         }
         return 0;
     }
@@ -135,6 +134,7 @@ struct Fit {
     std::vector<double> log_E;
     std::vector<double> computed;  // the fitted basin, micrometres
     Eigen::VectorXd residuals;     // computed - measured there
+    std::vector<std::vector<double>> by_log_modulus;  // the basin's derivatives there, per sensor and layer
     double cost = std::numeric_limits<double>::infinity();
     bool converged = false;
     int iterations = 0;
@@ -142,7 +142,7 @@ struct Fit {
 
 // Minimises from a start; a modulus that leaves its bounds is put on the bound and the others
 // fitted again (each such layer at most once).
-Fit minimise(const BackCase& c, const BackDrop& drop, double tolerance, std::vector<double> log_E) {
+Fit minimise(SurfaceBasin& surface, const BackCase& c, const BackDrop& drop, std::vector<double> log_E) {
     std::vector<bool> pinned(c.layers.size(), false);
     Fit fit;
     for (;;) {
@@ -154,7 +154,7 @@ Fit minimise(const BackCase& c, const BackDrop& drop, double tolerance, std::vec
             lo.push_back(std::log(c.layers[i].min));
             hi.push_back(std::log(c.layers[i].max));
         }
-        Basin basin(c, drop, tolerance, free, log_E, lo, hi);
+        Basin basin(surface, c, drop, free, log_E, lo, hi);
         Eigen::VectorXd x(Eigen::Index(free.size()));
         for (std::size_t k = 0; k < free.size(); ++k) x[Eigen::Index(k)] = log_E[std::size_t(free[k])];
         bool ok = true;
@@ -191,6 +191,7 @@ Fit minimise(const BackCase& c, const BackDrop& drop, double tolerance, std::vec
         basin.residuals_at(x, f);
         fit.log_E = log_E;
         fit.computed = basin.last_computed;
+        fit.by_log_modulus = basin.last_by_log_modulus;
         fit.residuals = f;
         fit.cost = f.squaredNorm();
         fit.converged = ok;
@@ -250,7 +251,9 @@ std::vector<double> surface_deflections(const BackCase& c, const std::vector<dou
     return d;
 }
 
-BackResult backcalculate_drop(const BackCase& c, const BackDrop& drop, const BackOptions& options) {
+namespace {
+
+BackResult fit_drop(SurfaceBasin& surface, const BackCase& c, const BackDrop& drop, const BackOptions& options) {
     const std::size_t n = c.layers.size();
     const auto automatic = automatic_start(c, drop);
 
@@ -276,7 +279,7 @@ BackResult backcalculate_drop(const BackCase& c, const BackDrop& drop, const Bac
     Fit best;
     int iterations = 0;
     auto try_start = [&](const std::vector<double>& x) {
-        Fit fit = minimise(c, drop, options.tolerance, x);
+        Fit fit = minimise(surface, c, drop, x);
         iterations += fit.iterations;
         if (best.log_E.empty() || fit.cost < best.cost) best = fit;
     };
@@ -309,13 +312,8 @@ BackResult backcalculate_drop(const BackCase& c, const BackDrop& drop, const Bac
     // Intervals: covariance of the log moduli sigma^2 (J^T J)^-1 at the solution, all unknowns
     // free (a modulus on its bound included, so that its interval shows how well it is known).
     std::vector<int> unknown;
-    std::vector<double> lo, hi;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!c.layers[i].unknown) continue;
-        unknown.push_back(int(i));
-        lo.push_back(-std::numeric_limits<double>::infinity());
-        hi.push_back(std::numeric_limits<double>::infinity());
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (c.layers[i].unknown) unknown.push_back(int(i));
     result.E_interval.assign(n, {0.0, 0.0});
     result.at_bound.assign(n, false);
     for (std::size_t i = 0; i < n; ++i) {
@@ -324,13 +322,10 @@ BackResult backcalculate_drop(const BackCase& c, const BackDrop& drop, const Bac
         result.at_bound[i] = l.unknown && (result.E[i] <= l.min * (1 + 1e-12) || result.E[i] >= l.max * (1 - 1e-12));
     }
     if (!unknown.empty()) {
-        Basin basin(c, drop, options.tolerance, unknown, best.log_E, lo, hi);
-        Eigen::VectorXd x(Eigen::Index(unknown.size()));
-        for (std::size_t k = 0; k < unknown.size(); ++k) x[Eigen::Index(k)] = best.log_E[std::size_t(unknown[k])];
-        Eigen::MatrixXd J(Eigen::Index(c.sensors.size()), x.size());
-        basin.last_x = x;  // the fit's residuals are those there
-        basin.last_f = best.residuals;
-        basin.df(x, J);
+        Eigen::MatrixXd J(Eigen::Index(c.sensors.size()), Eigen::Index(unknown.size()));
+        for (std::size_t s = 0; s < c.sensors.size(); ++s)
+            for (std::size_t k = 0; k < unknown.size(); ++k)
+                J(Eigen::Index(s), Eigen::Index(k)) = best.by_log_modulus[s][std::size_t(unknown[k])];
         const Eigen::MatrixXd normal = J.transpose() * J;
         Eigen::FullPivLU<Eigen::MatrixXd> lu(normal);
         const double infinity = std::numeric_limits<double>::infinity();
@@ -351,6 +346,13 @@ BackResult backcalculate_drop(const BackCase& c, const BackDrop& drop, const Bac
     return result;
 }
 
+}  // namespace
+
+BackResult backcalculate_drop(const BackCase& c, const BackDrop& drop, const BackOptions& options) {
+    SurfaceBasin surface = basin_of(c, options.tolerance);
+    return fit_drop(surface, c, drop, options);
+}
+
 std::vector<BackResult> backcalculate(const BackCase& c, const BackOptions& options,
                                       const BackProgress& progress) {
     check_back_case(c);
@@ -360,12 +362,16 @@ std::vector<BackResult> backcalculate(const BackCase& c, const BackOptions& opti
     std::atomic<std::size_t> next{0}, done{0};
     std::mutex failure_lock;
     std::exception_ptr failure;
+    // Each thread keeps one surface basin for all its drops (its nodes and Bessel values serve
+    // them all; the numbers do not depend on what it evaluated before).
     auto work = [&] {
+        std::optional<SurfaceBasin> surface;
         for (;;) {
             const std::size_t d = next.fetch_add(1);
             if (d >= c.drops.size()) return;
             try {
-                results[d] = backcalculate_drop(c, c.drops[d], options);
+                if (!surface) surface.emplace(basin_of(c, options.tolerance));
+                results[d] = fit_drop(*surface, c, c.drops[d], options);
             } catch (...) {
                 std::lock_guard<std::mutex> lock(failure_lock);
                 if (!failure) failure = std::current_exception();
@@ -391,10 +397,12 @@ std::vector<BackResult> backcalculate(const BackCase& c, const BackOptions& opti
         }
         last.join();
     } else if (progress) {
+        std::optional<SurfaceBasin> surface;
         for (;;) {
             const std::size_t d = next.fetch_add(1);
             if (d >= c.drops.size()) break;
-            results[d] = backcalculate_drop(c, c.drops[d], options);
+            if (!surface) surface.emplace(basin_of(c, options.tolerance));
+            results[d] = fit_drop(*surface, c, c.drops[d], options);
             progress(d + 1, c.drops.size());
         }
     } else {

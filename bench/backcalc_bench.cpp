@@ -1,10 +1,12 @@
 // Back-calculation of one drop: four unknown layers, nine sensors, no seeds, the basin made by
 // the engine from known moduli; the whole fit (starts, minimisation, intervals) per iteration,
-// on one core. A second case fits the same drop at a coarser engine tolerance.
+// on one core. A second case fits the same drop at a coarser engine tolerance; then one basin
+// by the engine alone, and one with its derivatives on a kept surface basin.
 //   build/bench/backcalc_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
 #include "terl/backcalc.hpp"
+#include "terl/surface_basin.hpp"
 
 namespace {
 
@@ -50,6 +52,22 @@ void BM_OneBasin(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneBasin)->Unit(benchmark::kMillisecond);
+
+// The same basin with its derivatives by every layer's log modulus, on a kept surface basin
+// (nodes and Bessel values from the evaluations before): what a fit's iteration costs.
+void BM_KeptBasinWithDerivatives(benchmark::State& state) {
+    const terl::BackCase c = four_layer_drop();
+    std::vector<terl::Layer> layers;
+    for (std::size_t i = 0; i < c.layers.size(); ++i) layers.push_back({100.0, c.layers[i].nu, c.layers[i].thickness});
+    terl::SurfaceBasin basin(layers, c.plate_radius, c.sensors);
+    std::vector<double> E{8000, 2000, 250, 50};
+    double step = 1.0;
+    for (auto _ : state) {
+        E[0] = 8000.0 * (step += 1e-6);
+        benchmark::DoNotOptimize(basin.evaluate(E));
+    }
+}
+BENCHMARK(BM_KeptBasinWithDerivatives)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -18,18 +18,14 @@
 
 #include "bessel.hpp"
 #include "disk_integrals.hpp"
-#include "hankel_ladder.hpp"
-#include "huge_page_memory.hpp"
-#include "layer_system.hpp"
+#include "engine_state.hpp"
+#include "kernel_values.hpp"
 #include "principal_stresses.hpp"
-#include "quadrature_rules.hpp"
 #include "terl/checks.hpp"
 
 namespace terl {
 
 namespace {
-
-using detail::Ladder;
 
 // A kernel (see below) while it grows panel by panel (see Workspace::kernel).
 struct GrowingKernel {
@@ -68,84 +64,6 @@ struct BesselRow {
 using detail::AxialFields;
 
 }  // namespace
-
-// The most panels a ladder may take. A point much farther from a load than it lies deep
-// needs panels in proportion, and would take more memory and time than any design question
-// is worth: such a point is refused instead. The panels before the ladder's even step are a
-// few dozen at most.
-constexpr double kMostPanels = 1e5;
-constexpr double kGeometricPanels = 100;
-
-struct Engine::State {
-    std::vector<Layer> layers;
-    EngineOptions options;
-    std::vector<double> top;     // depth of each layer's top face
-    std::vector<double> bottom;  // ... and bottom face (infinity for the last)
-    detail::GaussLegendreRule rule;
-    double disk_tolerance = 0.0;
-    double tail_tolerance = 0.0;
-    double x_cap = 0.0;
-    detail::LayerSystem system;
-    // The ladders' nodes, kept as long as the engine (before the ladders: freed after them).
-    std::pmr::monotonic_buffer_resource ladder_memory{detail::kFirstArenaBlock, detail::huge_page_memory()};
-    std::map<std::pair<double, int>, Ladder> ladders;
-
-    State(std::vector<Layer> l, EngineOptions o) : layers(std::move(l)), options(o), system(layers) {
-        double depth = 0.0;
-        for (std::size_t i = 0; i < layers.size(); ++i) {
-            top.push_back(depth);
-            if (i + 1 < layers.size()) {
-                depth += layers[i].thickness;
-                bottom.push_back(depth);
-            } else {
-                bottom.push_back(std::numeric_limits<double>::infinity());
-            }
-        }
-        const double tol = options.tolerance;
-        rule = detail::gauss_legendre(tol >= 1e-5 ? 6 : tol >= 1e-8 ? 8 : 12);
-        disk_tolerance = 0.01 * tol;
-        tail_tolerance = 0.01 * tol;
-        x_cap = 40.0 + 2.0 * std::log(1.0 / tol);
-    }
-
-    double shear_modulus(int layer) const {
-        return layers[layer].E / (2.0 * (1.0 + layers[layer].nu));
-    }
-
-    // Depth scale on which the layered (non-half-space) part of the solution at depth z in
-    // layer i dies out in m: the distance to the surface, or in the top layer, where the
-    // half-space part is taken out, the distance to the image of the point in its bottom face.
-    double decay_depth(double z, int layer) const {
-        if (layer > 0) return z;
-        if (layers.size() == 1) return std::numeric_limits<double>::infinity();
-        return 2.0 * layers[0].thickness - z;
-    }
-
-    // The farthest distance from the centre of a load of radius a at which a point whose
-    // layered part dies out on this depth scale can be evaluated: its ladder's panels up to
-    // m = x_cap / depth, as far as any evaluation goes, stay within kMostPanels. Infinite
-    // where no ladder is needed.
-    double farthest_distance(double a, double depth) const {
-        if (!std::isfinite(depth)) return std::numeric_limits<double>::infinity();
-        const double level = std::floor(std::log2(widest_load(depth) / a));
-        if (!(level >= 0.0)) return -1.0;  // not even on the axis
-        return (std::ldexp(1.0, int(std::min(level, 1000.0))) - 1.0) * a;
-    }
-
-    // The widest load whose ladder on the axis stays within kMostPanels at this depth scale.
-    double widest_load(double depth) const {
-        return (kMostPanels - kGeometricPanels) * std::numbers::pi * depth / (1.01 * x_cap);
-    }
-
-    Ladder& ladder(double radius, int level) {
-        const auto key = std::make_pair(radius, level);
-        auto it = ladders.find(key);
-        if (it == ladders.end())
-            it = ladders.emplace(key, detail::make_ladder(radius, level, system.unknowns(), top.back(), &ladder_memory))
-                     .first;
-        return it->second;
-    }
-};
 
 namespace {
 
@@ -229,40 +147,16 @@ const Kernel& Workspace::kernel(Ladder& l, double z, int layer) {
         const std::size_t begin = p == 0 ? 0 : l.panel_end[p - 1];
         double envelope = 0.0;
         for (std::size_t j = begin; j < l.panel_end[p]; ++j) {
-            const double m = l.m[j];
-            const double x = m * t;
-            const double y = m * sd;
-            const double ex = std::exp(-x);
-            const double ey = last ? 0.0 : std::exp(-y);
             const double* c = l.coefficients.data() + j * std::size_t(l.unknowns) + offset;
-            detail::Derivatives f{0.0, 0.0, 0.0, 0.0};
-            for (int b = 0; b < solutions; ++b) {
-                double cb = c[b];
-                if (subtract && b == 0) cb += 2.0 * nu;  // the half-space: c0 = -2 nu, c1 = -1
-                if (subtract && b == 1) cb += 1.0;
-                const detail::Derivatives d = detail::solution_derivatives(b, x, y, ex, ey);
-                f.F0 += cb * d.F0;
-                f.F1 += cb * d.F1;
-                f.F2 += cb * d.F2;
-                f.F3 += cb * d.F3;
-            }
-            const double kS = (1.0 - nu) * f.F3 - (2.0 - nu) * f.F1;
-            const double kD = f.F3 - f.F1;
-            const double kT = nu * f.F2 + (1.0 - nu) * f.F0;
-            const double kWm = ((1.0 - 2.0 * nu) * f.F2 - 2.0 * (1.0 - nu) * f.F0) / m;
-            k.S.push_back(kS);
-            k.D.push_back(kD);
-            k.F1.push_back(f.F1);
-            k.T.push_back(kT);
-            k.Wm.push_back(kWm);
-            envelope = std::max({envelope, std::fabs(kS), std::fabs(kD), std::fabs(f.F1),
-                                 std::fabs(kT), std::fabs(kWm) / a});
+            const detail::KernelValues v = detail::kernel_values(c, solutions, subtract, nu, l.m[j], t, sd);
+            k.S.push_back(v.S);
+            k.D.push_back(v.D);
+            k.F1.push_back(v.F1);
+            k.T.push_back(v.T);
+            k.Wm.push_back(v.Wm);
+            envelope = detail::kernel_envelope(envelope, v, a);
         }
-        const double m_end = l.panel_top[p];
-        const double x_end = m_end * depth;
-        const double bessel_bound = std::min(1.0, std::sqrt(2.0 / (std::numbers::pi * m_end * a)));
-        const double tail = envelope * a * bessel_bound / depth;
-        if ((x_end >= 10.0 && tail < s_.tail_tolerance) || x_end >= s_.x_cap) break;
+        if (detail::kernel_complete(envelope, l.panel_top[p], depth, a, s_.tail_tolerance, s_.x_cap)) break;
     }
     account(5 * k.size());
     return kernels_.emplace(key, Kernel(k, &memory_)).first->second;
@@ -404,42 +298,6 @@ void check_layer_choice(const Engine& e, double z, int layer) {
                          "the layers whose extent holds z = " + number_text(z));
 }
 
-// A limit shown to three significant digits, rounded towards what is allowed.
-std::string rounded_down(double x) {
-    if (!(x > 0.0)) return "0";
-    const double unit = std::pow(10.0, std::floor(std::log10(x)) - 2.0);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", std::floor(x / unit) * unit);
-    return text;
-}
-
-// Refuses a point (named by item) too far from a load for its depth (see farthest_distance).
-void check_reach(const Engine::State& s, const std::vector<CircularLoad>& loads, const Point& p, int layer,
-                 const std::string& item) {
-    const double depth = s.decay_depth(p.z, layer - 1);
-    for (std::size_t j = 0; j < loads.size(); ++j) {
-        const double r = std::hypot(p.x - loads[j].x, p.y - loads[j].y);
-        const double farthest = s.farthest_distance(loads[j].radius, depth);
-        if (r <= farthest) continue;
-        const std::string load = loads.size() == 1 ? "the load" : "loads[" + std::to_string(j) + "]";
-        // How far a point's integrals reach depends on its depth, in the top layer on the
-        // layer's thickness (its image in the bottom face).
-        const std::string where = layer == 1 ? " in the top layer, " + number_text(s.layers[0].thickness) + " mm thick"
-                                             : " at depth " + number_text(p.z) + " mm in layer " + std::to_string(layer);
-        if (farthest < 0.0) {
-            // Even on the axis: the load is too wide for how fast this point's integrals decay.
-            const std::string allowed = "a radius of at most " + rounded_down(s.widest_load(depth)) + " mm";
-            throw InputError(item, number_text(loads[j].radius), allowed,
-                             item + " cannot be integrated" + where + ": the radius of " + load + " (" +
-                                 number_text(loads[j].radius) + " mm) is too large for the integration there; " + allowed);
-        }
-        const std::string allowed = "at most " + rounded_down(farthest) + " mm";
-        throw InputError(item, number_text(r), allowed,
-                         item + " lies too far from the centre of " + load + " (" + number_text(r) +
-                             " mm) for the integration" + where + ": " + allowed);
-    }
-}
-
 // The last word on results: a value that is not finite is refused, never handed on. item
 // names the result's point; it is asked for only when one is refused.
 template <class Item>
@@ -470,7 +328,43 @@ std::vector<CircularLoad> by_radius(const std::vector<CircularLoad>& loads) {
     return out;
 }
 
+// A limit shown to three significant digits, rounded towards what is allowed.
+std::string rounded_down(double x) {
+    if (!(x > 0.0)) return "0";
+    const double unit = std::pow(10.0, std::floor(std::log10(x)) - 2.0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", std::floor(x / unit) * unit);
+    return text;
+}
+
 }  // namespace
+
+void detail::check_reach(const Engine::State& s, const std::vector<CircularLoad>& loads, const Point& p,
+                         int layer, const std::string& item) {
+    const double depth = s.decay_depth(p.z, layer - 1);
+    for (std::size_t j = 0; j < loads.size(); ++j) {
+        const double r = std::hypot(p.x - loads[j].x, p.y - loads[j].y);
+        const double farthest = s.farthest_distance(loads[j].radius, depth);
+        if (r <= farthest) continue;
+        const std::string load = loads.size() == 1 ? "the load" : "loads[" + std::to_string(j) + "]";
+        // How far a point's integrals reach depends on its depth, in the top layer on the
+        // layer's thickness (its image in the bottom face).
+        const std::string where = layer == 1 ? " in the top layer, " + number_text(s.layers[0].thickness) + " mm thick"
+                                             : " at depth " + number_text(p.z) + " mm in layer " + std::to_string(layer);
+        if (farthest < 0.0) {
+            // Even on the axis: the load is too wide for how fast this point's integrals decay.
+            const std::string allowed = "a radius of at most " + rounded_down(s.widest_load(depth)) + " mm";
+            throw InputError(item, number_text(loads[j].radius), allowed,
+                             item + " cannot be integrated" + where + ": the radius of " + load + " (" +
+                                 number_text(loads[j].radius) + " mm) is too large for the integration there; " + allowed);
+        }
+        const std::string allowed = "at most " + rounded_down(farthest) + " mm";
+        throw InputError(item, number_text(r), allowed,
+                         item + " lies too far from the centre of " + load + " (" + number_text(r) +
+                             " mm) for the integration" + where + ": " + allowed);
+    }
+}
+
 
 PointResult Engine::evaluate_in_layer(const std::vector<CircularLoad>& given_loads, const Point& point,
                                       int layer) {
@@ -478,7 +372,7 @@ PointResult Engine::evaluate_in_layer(const std::vector<CircularLoad>& given_loa
     const std::vector<CircularLoad> loads = by_radius(given_loads);
     check_points({point});
     check_layer_choice(*this, point.z, layer);
-    check_reach(*state_, loads, point, layer, "point");
+    detail::check_reach(*state_, loads, point, layer, "point");
     Workspace w(*state_, true, work_memory(1));
     PointResult out = combine(w, *state_, loads, point, layer - 1);
     check_finite(out, [] { return std::string("point"); });
@@ -521,7 +415,7 @@ void check_axisymmetric_point(const Engine& e, const Engine::State& s, double ra
     if (std::find(at.begin(), at.end(), p.layer) == at.end())
         throw InputError(item + ".layer", std::to_string(p.layer),
                          "the layers whose extent holds z = " + number_text(p.z));
-    check_reach(s, {CircularLoad{0.0, 0.0, radius, pressure}}, Point{p.r, 0.0, p.z}, p.layer, item);
+    detail::check_reach(s, {CircularLoad{0.0, 0.0, radius, pressure}}, Point{p.r, 0.0, p.z}, p.layer, item);
 }
 
 }  // namespace
@@ -532,7 +426,7 @@ AxisymmetricResponse Engine::axisymmetric(double radius, double pressure, double
     check_points({Point{r, 0.0, z}});
     if (!(r >= 0.0)) throw InputError("r", number_text(r), "r >= 0");
     check_layer_choice(*this, z, layer);
-    check_reach(*state_, {CircularLoad{0.0, 0.0, radius, pressure}}, Point{r, 0.0, z}, layer, "point");
+    detail::check_reach(*state_, {CircularLoad{0.0, 0.0, radius, pressure}}, Point{r, 0.0, z}, layer, "point");
     Workspace w(*state_, true, work_memory(1));
     return response_of(w.axial(radius, r, z, layer - 1), state_->layers[layer - 1], pressure);
 }
@@ -572,7 +466,7 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& given
                              "the layers whose extent holds z = " + number_text(points[i].z));
         for (int layer : at) {
             if (chosen != 0 && layer != chosen) continue;
-            check_reach(s, loads, points[i], layer, "points[" + std::to_string(i) + "]");
+            detail::check_reach(s, loads, points[i], layer, "points[" + std::to_string(i) + "]");
             tasks.push_back({i, layer - 1});
         }
     }

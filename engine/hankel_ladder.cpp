@@ -32,7 +32,7 @@ Ladder make_ladder(double radius, int level, int unknowns, double deepest_interf
     return l;
 }
 
-void add_panel(Ladder& l, LayerSystem& system, const GaussLegendreRule& rule) {
+void add_panel_nodes(Ladder& l, const GaussLegendreRule& rule) {
     const double lo = l.panel_top.empty() ? 0.0 : l.panel_top.back();
     const double hi = lo == 0.0 ? l.first_panel : lo + std::min(kGrowth * lo, l.step);
     const double mid = 0.5 * (lo + hi);
@@ -41,12 +41,18 @@ void add_panel(Ladder& l, LayerSystem& system, const GaussLegendreRule& rule) {
         const double m = mid + half * rule.nodes[i];
         l.m.push_back(m);
         l.weight.push_back(half * rule.weights[i] * l.radius * bessel_j01(m * l.radius).j1);
-        const std::size_t at = l.coefficients.size();
-        l.coefficients.resize(at + std::size_t(l.unknowns));
-        system.solve(m, l.coefficients.data() + at);
     }
     l.panel_top.push_back(hi);
     l.panel_end.push_back(l.m.size());
+}
+
+void add_panel(Ladder& l, LayerSystem& system, const GaussLegendreRule& rule) {
+    add_panel_nodes(l, rule);
+    for (std::size_t j = l.coefficients.size() / std::size_t(l.unknowns); j < l.m.size(); ++j) {
+        const std::size_t at = l.coefficients.size();
+        l.coefficients.resize(at + std::size_t(l.unknowns));
+        system.solve(l.m[j], l.coefficients.data() + at);
+    }
 }
 
 void extend_ladder(Ladder& l, double m_target, LayerSystem& system, const GaussLegendreRule& rule) {

@@ -45,6 +45,10 @@ int ladder_level(double r, double a);
 Ladder make_ladder(double radius, int level, int unknowns, double deepest_interface,
                    std::pmr::memory_resource* memory);
 
+// Adds the next panel's nodes and weights, without the layered solution (for a caller that
+// solves at them itself).
+void add_panel_nodes(Ladder& ladder, const GaussLegendreRule& rule);
+
 // Adds the next panel.
 void add_panel(Ladder& ladder, LayerSystem& system, const GaussLegendreRule& rule);
 

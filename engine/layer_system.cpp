@@ -231,6 +231,26 @@ void LayerSystem::solve_again(double* rhs) {
     std::copy(x, x + n_, rhs);
 }
 
+// The factors satisfy U = M(n-1) P(n-1) ... M(0) P(0) A, each P an exchange and each M the
+// multipliers of one column. A^T y = g: U^T z = g forwards, then y = P(0) M(0)^T ... z.
+void LayerSystem::solve_transposed(double* rhs) {
+    double* x = x_.data();
+    std::copy(rhs, rhs + n_, x);
+    const std::size_t width = stride();
+    for (int j = 0; j < n_; ++j) {
+        double s = x[j];
+        for (int i = std::max(0, j - kReach); i < j; ++i) s -= a_[std::size_t(i) * width + j] * x[i];
+        x[j] = s / a_[std::size_t(j) * width + j];
+    }
+    for (int j = n_ - 1; j >= 0; --j) {
+        double s = x[j];
+        for (int i = j + 1; i <= column_last_[j]; ++i) s -= a_[std::size_t(i) * width + j] * x[i];
+        x[j] = s;
+        if (pivot_[j] != j) std::swap(x[j], x[pivot_[j]]);
+    }
+    std::copy(x, x + n_, rhs);
+}
+
 void LayerSystem::modulus_derivative_times(int layer, const double* x, double* out) const {
     std::fill(out, out + n_, 0.0);
     const int count = int(layers_.size());

@@ -41,6 +41,10 @@ public:
     // The system of the last solve() for another right-hand side, in place (unknowns() values).
     void solve_again(double* rhs);
 
+    // The transposed system of the last solve(), in place: what a linear function of the
+    // coefficients needs for its derivatives (one solve for them all).
+    void solve_transposed(double* rhs);
+
     // out = the derivative of the last solve()'s matrix by the log of the modulus of the
     // given layer (0-based), times x. The moduli enter only through the shear-modulus ratio
     // of the displacement rows at the layer's two interfaces.
