@@ -25,37 +25,51 @@ BesselPair series(double x) {
     return {j0, 0.5 * x * j1};
 }
 
-// Hankel's expansion J_n(x) = sqrt(2/(pi x)) (P cos chi - Q sin chi), chi = x - (n/2 + 1/4) pi,
-// summed until its terms stop decreasing.
-double asymptotic(double x, int n) {
-    const double mu = 4.0 * n * n;
+// One order's Hankel sums P and Q, summed until the terms stop decreasing.
+struct HankelSums {
     double p = 1.0;
     double q = 0.0;
+};
+
+HankelSums hankel_sums(double mu, double inverse_8x) {
+    HankelSums s;
     double term = 1.0;
-    double last = 1.0;
     for (int k = 1; k < 60; ++k) {
         const double odd = 2.0 * k - 1.0;
-        const double next = term * (mu - odd * odd) / (k * 8.0 * x);
-        if (std::fabs(next) > std::fabs(last)) break;
+        const double next = term * (mu - odd * odd) * inverse_8x / k;
+        if (std::fabs(next) > std::fabs(term)) break;
         term = next;
-        last = next;
         // Terms alternate between Q (odd k) and P (even k), with signs + - - + + - - ...
         const int m = k % 4;
-        if (m == 1) q += term;
-        else if (m == 2) p -= term;
-        else if (m == 3) q -= term;
-        else p += term;
+        if (m == 1) s.q += term;
+        else if (m == 2) s.p -= term;
+        else if (m == 3) s.q -= term;
+        else s.p += term;
         if (std::fabs(term) < 1e-17) break;
     }
-    const double chi = x - (0.5 * n + 0.25) * std::numbers::pi;
-    return std::sqrt(2.0 / (std::numbers::pi * x)) * (p * std::cos(chi) - q * std::sin(chi));
+    return s;
+}
+
+// Hankel's expansion J_n(x) = sqrt(2/(pi x)) (P cos chi - Q sin chi), chi = x - (n/2 + 1/4) pi.
+// chi for n = 1 is chi for n = 0 less pi/2, and cos and sin of that come from those of x
+// itself, so one sine and cosine of the exact argument serve both orders.
+BesselPair asymptotic(double x) {
+    const double inverse_8x = 1.0 / (8.0 * x);
+    const HankelSums s0 = hankel_sums(0.0, inverse_8x);
+    const HankelSums s1 = hankel_sums(4.0, inverse_8x);
+    const double sx = std::sin(x);
+    const double cx = std::cos(x);
+    const double cos_chi = (cx + sx) * std::numbers::sqrt2 * 0.5;  // chi = x - pi/4
+    const double sin_chi = (sx - cx) * std::numbers::sqrt2 * 0.5;
+    const double amplitude = std::sqrt(2.0 / (std::numbers::pi * x));
+    return {amplitude * (s0.p * cos_chi - s0.q * sin_chi), amplitude * (s1.p * sin_chi + s1.q * cos_chi)};
 }
 
 }  // namespace
 
 BesselPair bessel_j01(double x) {
     if (x <= kSeriesLimit) return series(x);
-    return {asymptotic(x, 0), asymptotic(x, 1)};
+    return asymptotic(x);
 }
 
 }  // namespace terl::detail

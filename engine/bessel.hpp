@@ -8,7 +8,7 @@ struct BesselPair {
     double j1;
 };
 
-// J0(x) and J1(x) for x >= 0, absolute error below about 2e-12 (power series up to x = 14,
+// J0(x) and J1(x) for x >= 0, absolute error below about 5e-12 (power series up to x = 14,
 // Hankel's asymptotic expansion beyond).
 BesselPair bessel_j01(double x);
 

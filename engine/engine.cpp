@@ -120,7 +120,7 @@ void Workspace::trim() {
 void Workspace::ensure_panels(Ladder& l, std::size_t panels) {
     if (l.panels() >= panels) return;
     if (!may_extend_) throw InternalError("quadrature ladder was not built far enough");
-    while (l.panels() < panels) detail::add_panel(l, s_.system, s_.rule);
+    while (l.panels() < panels) s_.add_panel(l);
 }
 
 // The layered part of the kernels (the top layer's half-space part taken out), panel by panel,
@@ -498,7 +498,8 @@ std::vector<PointResult> Engine::evaluate(const std::vector<CircularLoad>& given
         for (const CircularLoad& load : loads) {
             const double r = std::hypot(p.x - load.x, p.y - load.y);
             Ladder& l = s.ladder(load.radius, detail::ladder_level(r, load.radius));
-            detail::extend_ladder(l, 1.01 * s.x_cap / depth + l.step, s.system, s.rule);
+            const double m_target = 1.01 * s.x_cap / depth + l.step;
+            while (l.panel_top.empty() || l.panel_top.back() < m_target) s.add_panel(l);
         }
     }
 

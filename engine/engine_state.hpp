@@ -90,6 +90,14 @@ struct Engine::State {
         return (kMostPanels - kGeometricPanels) * std::numbers::pi * depth / (1.01 * x_cap);
     }
 
+    // Adds a ladder's next panel: copied from another ladder that has the same panel (the
+    // geometric panels of one radius, whatever the level), solved otherwise.
+    void add_panel(Ladder& l) {
+        for (const auto& [key, other] : ladders)
+            if (&other != &l && other.radius == l.radius && detail::copy_next_panel(l, other)) return;
+        detail::add_panel(l, system, rule);
+    }
+
     Ladder& ladder(double radius, int level) {
         const auto key = std::make_pair(radius, level);
         auto it = ladders.find(key);

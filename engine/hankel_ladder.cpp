@@ -32,9 +32,13 @@ Ladder make_ladder(double radius, int level, int unknowns, double deepest_interf
     return l;
 }
 
-void add_panel_nodes(Ladder& l, const GaussLegendreRule& rule) {
+PanelBounds next_panel(const Ladder& l) {
     const double lo = l.panel_top.empty() ? 0.0 : l.panel_top.back();
-    const double hi = lo == 0.0 ? l.first_panel : lo + std::min(kGrowth * lo, l.step);
+    return {lo, lo == 0.0 ? l.first_panel : lo + std::min(kGrowth * lo, l.step)};
+}
+
+void add_panel_nodes(Ladder& l, const GaussLegendreRule& rule) {
+    const auto [lo, hi] = next_panel(l);
     const double mid = 0.5 * (lo + hi);
     const double half = 0.5 * (hi - lo);
     for (std::size_t i = 0; i < rule.nodes.size(); ++i) {
@@ -55,8 +59,23 @@ void add_panel(Ladder& l, LayerSystem& system, const GaussLegendreRule& rule) {
     }
 }
 
-void extend_ladder(Ladder& l, double m_target, LayerSystem& system, const GaussLegendreRule& rule) {
-    while (l.panel_top.empty() || l.panel_top.back() < m_target) add_panel(l, system, rule);
+bool copy_next_panel(Ladder& l, const Ladder& other) {
+    const std::size_t p = l.panels();
+    if (other.panels() <= p || other.unknowns != l.unknowns) return false;
+    const PanelBounds mine = next_panel(l);
+    const double other_lo = p == 0 ? 0.0 : other.panel_top[p - 1];
+    if (mine.lo != other_lo || mine.hi != other.panel_top[p]) return false;
+    const std::size_t begin = p == 0 ? 0 : other.panel_end[p - 1];
+    const std::size_t end = other.panel_end[p];
+    const std::size_t u = std::size_t(l.unknowns);
+    l.m.insert(l.m.end(), other.m.begin() + std::ptrdiff_t(begin), other.m.begin() + std::ptrdiff_t(end));
+    l.weight.insert(l.weight.end(), other.weight.begin() + std::ptrdiff_t(begin),
+                    other.weight.begin() + std::ptrdiff_t(end));
+    l.coefficients.insert(l.coefficients.end(), other.coefficients.begin() + std::ptrdiff_t(begin * u),
+                          other.coefficients.begin() + std::ptrdiff_t(end * u));
+    l.panel_top.push_back(mine.hi);
+    l.panel_end.push_back(l.m.size());
+    return true;
 }
 
 }  // namespace terl::detail

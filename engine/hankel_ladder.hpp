@@ -45,6 +45,13 @@ int ladder_level(double r, double a);
 Ladder make_ladder(double radius, int level, int unknowns, double deepest_interface,
                    std::pmr::memory_resource* memory);
 
+struct PanelBounds {
+    double lo, hi;
+};
+
+// Where the next panel lies.
+PanelBounds next_panel(const Ladder& ladder);
+
 // Adds the next panel's nodes and weights, without the layered solution (for a caller that
 // solves at them itself).
 void add_panel_nodes(Ladder& ladder, const GaussLegendreRule& rule);
@@ -52,7 +59,9 @@ void add_panel_nodes(Ladder& ladder, const GaussLegendreRule& rule);
 // Adds the next panel.
 void add_panel(Ladder& ladder, LayerSystem& system, const GaussLegendreRule& rule);
 
-// Adds panels until the last one ends at or beyond m_target.
-void extend_ladder(Ladder& ladder, double m_target, LayerSystem& system, const GaussLegendreRule& rule);
+// Adds the next panel as a copy of the same panel of another ladder of the same structure,
+// where that one has it (ladders of one radius share their geometric panels up to the
+// narrower one's widest); false where it has not.
+bool copy_next_panel(Ladder& ladder, const Ladder& other);
 
 }  // namespace terl::detail
