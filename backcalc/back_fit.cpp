@@ -58,7 +58,19 @@ SurfaceBasin basin_of(const BackCase& c, double tolerance) {
     EngineOptions options;
     options.tolerance = tolerance;
     options.threads = 1;
-    return SurfaceBasin(std::move(layers), c.plate_radius, c.sensors, options);
+    try {
+        return SurfaceBasin(std::move(layers), c.plate_radius, c.sensors, options);
+    } catch (const InputError& e) {
+        // The basin's distances are the case's sensors: named as the case names them.
+        const std::string from = "distances[";
+        if (e.item().rfind(from, 0) != 0) throw;
+        const auto renamed = [&](std::string text) {
+            for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+                text.replace(at, from.size(), "sensors[");
+            return text;
+        };
+        throw InputError(renamed(e.item()), e.value(), e.allowed(), renamed(e.what()));
+    }
 }
 
 // The problem as Eigen's minimiser sees it: residuals (computed - measured, micrometres) of

@@ -22,6 +22,32 @@ terl::BackLayer unknown_layer(double thickness, double nu) {
     return l;
 }
 
+// Every modulus given: nothing to fit, the basin of the moduli given (it crashed once).
+TEST(Recovery, EveryModulusFixedGivesTheirBasin) {
+    const double E = 180.0, nu = 0.4, a = 150.0, p = 0.7;
+    terl::BackCase c;
+    terl::BackLayer fixed;
+    fixed.nu = nu;
+    fixed.E = E;
+    c.layers = {fixed};
+    c.plate_radius = a;
+    c.sensors = kSensors;
+    terl::BackDrop drop;
+    drop.pressure = p;
+    drop.deflections.assign(kSensors.size(), 100.0);
+    c.drops = {drop};
+    const auto results = terl::backcalculate(c);
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(results[0].computed_um.size(), kSensors.size());
+    for (std::size_t s = 0; s < kSensors.size(); ++s) {
+        const double exact = 1000.0 * terl_test::half_space_surface(p, a, E, nu, kSensors[s]).u_z;
+        EXPECT_NEAR(results[0].computed_um[s], exact, 1e-6 * exact) << "sensor " << s;
+        EXPECT_NEAR(results[0].residuals_um[s], 100.0 - exact, 1e-6 * exact);
+    }
+    EXPECT_EQ(results[0].E, std::vector<double>{E});
+    EXPECT_EQ(results[0].iterations, 0);
+}
+
 TEST(Recovery, HalfSpaceFromClosedForm) {
     const double E = 180.0, nu = 0.4, a = 150.0, p = 0.7;
     terl::BackCase c;
