@@ -3,9 +3,9 @@
 //
 // Each drop is fitted alone: the unknown moduli minimise the sum of squared deflection
 // differences over the sensors (bounded Levenberg-Marquardt on the logarithms of the moduli,
-// Jacobian by finite differences of the engine). The start is found from the basin itself
-// (each sensor's half-space modulus), so the result does not depend on a seed; a given seed
-// is tried as well and the better fit kept.
+// the basin and its Jacobian from the engine's SurfaceBasin, terl/surface_basin.hpp). The
+// start is found from the basin itself (each sensor's half-space modulus), so the result does
+// not depend on a seed; a given seed is tried as well and the better fit kept.
 //
 // Back case: {"layers": [{"thickness", "nu", "E", "interface"}, ...], "plate": {"radius"},
 //             "sensors": [offsets, mm], "drops": [{"id", "pressure" or "force", "deflections"}]}
