@@ -232,15 +232,17 @@ void LayerSystem::solve_again(double* rhs) {
 }
 
 // The factors satisfy U = M(n-1) P(n-1) ... M(0) P(0) A, each P an exchange and each M the
-// multipliers of one column. A^T y = g: U^T z = g forwards, then y = P(0) M(0)^T ... z.
+// multipliers of one column. A^T y = g: U^T z = g forwards (by rows of U, a fixed kReach wide:
+// past a row's last entry they subtract zeros), then y = P(0) M(0)^T ... z.
 void LayerSystem::solve_transposed(double* rhs) {
     double* x = x_.data();
     std::copy(rhs, rhs + n_, x);
     const std::size_t width = stride();
-    for (int j = 0; j < n_; ++j) {
-        double s = x[j];
-        for (int i = std::max(0, j - kReach); i < j; ++i) s -= a_[std::size_t(i) * width + j] * x[i];
-        x[j] = s / a_[std::size_t(j) * width + j];
+    for (int i = 0; i < n_; ++i) {
+        const double* u = a_.data() + std::size_t(i) * width + i;
+        const double z = x[i] / u[0];
+        x[i] = z;
+        for (int c = 1; c <= kReach; ++c) x[i + c] -= u[c] * z;
     }
     for (int j = n_ - 1; j >= 0; --j) {
         double s = x[j];

@@ -1,7 +1,8 @@
 #include "terl/surface_basin.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <optional>
 #include <string>
 
 #include "bessel.hpp"
@@ -14,11 +15,10 @@ namespace terl {
 
 namespace {
 
-// The distances that share one ladder, and their Bessel factors w J0(m r) at its nodes.
+// The ladder all distances share, and their Bessel factors w J0(m r) at its nodes.
 struct Group {
     explicit Group(Ladder l) : nodes(std::move(l)) {}
     Ladder nodes;  // nodes and weights only: the coefficients change with the moduli
-    std::vector<std::size_t> distances;
     std::vector<std::vector<double>> b0;  // per distance
 };
 
@@ -30,7 +30,7 @@ struct SurfaceBasin::State {
     Engine::State engine;  // the structure's quadrature, tolerances and reach
     double radius = 0.0;
     std::vector<double> distances;
-    std::map<int, Group> groups;  // by ladder level
+    std::optional<Group> group;
     std::vector<detail::DiskIntegrals> half_space;  // per distance
     // Work arrays, kept to spare allocations: the kernel of Wm and its derivatives by ln E.
     std::vector<double> wm;
@@ -49,22 +49,18 @@ SurfaceBasin::SurfaceBasin(std::vector<Layer> layers, double radius, std::vector
     State& s = *state_;
     s.radius = radius;
     s.distances = std::move(distances);
-    const double deepest = s.engine.top.back();
+    // One ladder for all distances, the finest any of them needs: one layer solve per node
+    // serves every sensor (its own coarser ladder would need as many solves again).
+    int level = 0;
     for (std::size_t i = 0; i < s.distances.size(); ++i) {
         const double r = s.distances[i];
         detail::check_reach(s.engine, {CircularLoad{0.0, 0.0, radius, 1.0}}, Point{r, 0.0, 0.0}, 1,
                             "distances[" + std::to_string(i) + "]");
         s.half_space.push_back(detail::disk_integrals(r, 0.0, radius, s.engine.disk_tolerance));
-        const int level = detail::ladder_level(r, radius);
-        auto it = s.groups.find(level);
-        if (it == s.groups.end())
-            it = s.groups
-                     .emplace(level, Group(detail::make_ladder(radius, level, 0, deepest,
-                                                               std::pmr::new_delete_resource())))
-                     .first;
-        it->second.distances.push_back(i);
-        it->second.b0.emplace_back();
+        level = std::max(level, detail::ladder_level(r, radius));
     }
+    s.group.emplace(detail::make_ladder(radius, level, 0, s.engine.top.back(), std::pmr::new_delete_resource()));
+    s.group->b0.resize(s.distances.size());
 }
 
 SurfaceBasin::~SurfaceBasin() = default;
@@ -101,52 +97,50 @@ SurfaceBasin::Values SurfaceBasin::evaluate(const std::vector<double>& moduli) {
         const double sd = s.engine.bottom[0];
         const double depth = s.engine.decay_depth(0.0, 0);
         s.wm_by_log_modulus.resize(count);
-        for (auto& [level, group] : s.groups) {
-            Ladder& nodes = group.nodes;
-            s.wm.clear();
-            for (auto& d : s.wm_by_log_modulus) d.clear();
-            for (std::size_t p = 0;; ++p) {
-                while (nodes.panels() < p + 1) detail::add_panel_nodes(nodes, s.engine.rule);
-                double envelope = 0.0;  // of this panel, as the engine's kernels
-                for (std::size_t j = p == 0 ? 0 : nodes.panel_end[p - 1]; j < nodes.panel_end[p]; ++j) {
-                    const double m = nodes.m[j];
-                    system.solve(m, c.data());
-                    const detail::KernelValues v = detail::kernel_values(c.data(), 4, true, nu, m, 0.0, sd);
-                    s.wm.push_back(v.Wm);
-                    envelope = detail::kernel_envelope(envelope, v, a);
-                    const double ey = std::exp(-(m * sd));
-                    std::fill(l.begin(), l.end(), 0.0);
-                    for (int b = 0; b < 4; ++b) {
-                        const detail::Derivatives d = detail::solution_derivatives(b, 0.0, m * sd, 1.0, ey);
-                        l[std::size_t(b)] = ((1.0 - 2.0 * nu) * d.F2 - 2.0 * (1.0 - nu) * d.F0) / m;
-                    }
-                    system.solve_transposed(l.data());
-                    for (std::size_t k = 0; k < count; ++k) {
-                        system.modulus_derivative_times(int(k), c.data(), product.data());
-                        double dot = 0.0;
-                        for (int i = 0; i < n; ++i) dot += l[std::size_t(i)] * product[std::size_t(i)];
-                        s.wm_by_log_modulus[k].push_back(-dot);
-                    }
+        Group& group = *s.group;
+        Ladder& nodes = group.nodes;
+        s.wm.clear();
+        for (auto& d : s.wm_by_log_modulus) d.clear();
+        for (std::size_t p = 0;; ++p) {
+            while (nodes.panels() < p + 1) detail::add_panel_nodes(nodes, s.engine.rule);
+            double envelope = 0.0;  // of this panel, as the engine's kernels
+            for (std::size_t j = p == 0 ? 0 : nodes.panel_end[p - 1]; j < nodes.panel_end[p]; ++j) {
+                const double m = nodes.m[j];
+                system.solve(m, c.data());
+                const detail::KernelValues v = detail::kernel_values(c.data(), 4, true, nu, m, 0.0, sd);
+                s.wm.push_back(v.Wm);
+                envelope = detail::kernel_envelope(envelope, v, a);
+                const double ey = std::exp(-(m * sd));
+                std::fill(l.begin(), l.end(), 0.0);
+                for (int b = 0; b < 4; ++b) {
+                    const detail::Derivatives d = detail::solution_derivatives(b, 0.0, m * sd, 1.0, ey);
+                    l[std::size_t(b)] = ((1.0 - 2.0 * nu) * d.F2 - 2.0 * (1.0 - nu) * d.F0) / m;
                 }
-                if (detail::kernel_complete(envelope, nodes.panel_top[p], depth, a, s.engine.tail_tolerance,
-                                            s.engine.x_cap))
-                    break;
-            }
-            for (std::size_t g = 0; g < group.distances.size(); ++g) {
-                const std::size_t i = group.distances[g];
-                const double r = s.distances[i];
-                std::vector<double>& b0 = group.b0[g];
-                for (std::size_t j = b0.size(); j < s.wm.size(); ++j)
-                    b0.push_back(r == 0.0 ? nodes.weight[j] : nodes.weight[j] * detail::bessel_j01(nodes.m[j] * r).j0);
-                double iW = 0.0;
-                for (std::size_t j = 0; j < s.wm.size(); ++j) iW += s.wm[j] * b0[j];
-                out.deflection[i] = iW / (2.0 * G);
+                system.solve_transposed(l.data());
                 for (std::size_t k = 0; k < count; ++k) {
-                    const std::vector<double>& dk = s.wm_by_log_modulus[k];
-                    double sum = 0.0;
-                    for (std::size_t j = 0; j < dk.size(); ++j) sum += dk[j] * b0[j];
-                    out.by_log_modulus[i][k] = sum / (2.0 * G);
+                    system.modulus_derivative_times(int(k), c.data(), product.data());
+                    double dot = 0.0;
+                    for (int i = 0; i < n; ++i) dot += l[std::size_t(i)] * product[std::size_t(i)];
+                    s.wm_by_log_modulus[k].push_back(-dot);
                 }
+            }
+            if (detail::kernel_complete(envelope, nodes.panel_top[p], depth, a, s.engine.tail_tolerance,
+                                        s.engine.x_cap))
+                break;
+        }
+        for (std::size_t i = 0; i < s.distances.size(); ++i) {
+            const double r = s.distances[i];
+            std::vector<double>& b0 = group.b0[i];
+            for (std::size_t j = b0.size(); j < s.wm.size(); ++j)
+                b0.push_back(r == 0.0 ? nodes.weight[j] : nodes.weight[j] * detail::bessel_j01(nodes.m[j] * r).j0);
+            double iW = 0.0;
+            for (std::size_t j = 0; j < s.wm.size(); ++j) iW += s.wm[j] * b0[j];
+            out.deflection[i] = iW / (2.0 * G);
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::vector<double>& dk = s.wm_by_log_modulus[k];
+                double sum = 0.0;
+                for (std::size_t j = 0; j < dk.size(); ++j) sum += dk[j] * b0[j];
+                out.by_log_modulus[i][k] = sum / (2.0 * G);
             }
         }
     }

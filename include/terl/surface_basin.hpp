@@ -3,10 +3,11 @@
 // moduli to a measured deflection basin evaluates again and again.
 //
 // The quadrature nodes, Bessel values and the half-space part's integrals are kept from one
-// evaluation to the next. Each deflection is the disp_z that Engine::axisymmetric gives at
-// z = 0 for the same moduli, the same number; with it comes its derivative by the natural
-// logarithm of each layer's modulus, from the derivative of the layered solution itself (no
-// differencing), at the engine's accuracy.
+// evaluation to the next, and all distances share one quadrature (the finest any of them
+// needs). Each deflection is the disp_z that Engine::axisymmetric gives at z = 0 for the same
+// moduli, to the requested accuracy; with it comes its derivative by the natural logarithm of
+// each layer's modulus, from the derivative of the layered solution itself (no differencing).
+// The same moduli give the same bits whatever was evaluated before.
 //
 // Threads: like an Engine, one thread at a time; nothing is shared between two of them.
 #pragma once

@@ -1,4 +1,4 @@
-// The surface basin: the engine's own deflections at z = 0 whatever moduli came before, the
+// The surface basin: the engine's deflections at z = 0 whatever moduli came before, the
 // derivatives by ln E against differences of the engine's values, the scaling law and the
 // half-space's closed form, and its input checks. Also the layer system's transposed solve,
 // on which the derivatives rest.
@@ -64,19 +64,26 @@ std::vector<double> engine_deflections(std::vector<Layer> layers, const std::vec
     return w;
 }
 
-TEST(SurfaceBasin, SameDeflectionsAsTheEngineWhateverCameBefore) {
+// Within the requested accuracy of the engine's own deflections (at a far tighter one), and
+// the same bits for the same moduli whatever was evaluated in between.
+TEST(SurfaceBasin, EnginesDeflectionsWhateverCameBefore) {
     for (const Structure& s : kStructures) {
         SCOPED_TRACE(s.name);
         SurfaceBasin basin(s.layers, kRadius, kSensors);
-        // Softer moduli first build the ladders further than the stiffer ones need.
-        const std::vector<std::vector<double>> sets = {moduli_of(s.layers, 0.1), moduli_of(s.layers),
-                                                        moduli_of(s.layers, 7.0), moduli_of(s.layers)};
-        for (const auto& E : sets) {
-            const auto values = basin.evaluate(E);
-            const auto expected = engine_deflections(s.layers, E, 1e-6);
+        const std::vector<double> E = moduli_of(s.layers);
+        const auto first = basin.evaluate(E);
+        // Softer moduli build the ladder further than the first ones needed.
+        for (double factor : {0.1, 7.0}) {
+            const std::vector<double> other = moduli_of(s.layers, factor);
+            const auto values = basin.evaluate(other);
+            const auto expected = engine_deflections(s.layers, other, 1e-10);
             for (std::size_t i = 0; i < kSensors.size(); ++i)
-                EXPECT_EQ(values.deflection[i], expected[i]) << "r = " << kSensors[i] << ", E1 = " << E[0];
+                EXPECT_NEAR(values.deflection[i], expected[i], 1e-6 * expected[0])
+                    << "r = " << kSensors[i] << ", E1 = " << other[0];
         }
+        const auto again = basin.evaluate(E);
+        EXPECT_EQ(again.deflection, first.deflection);
+        EXPECT_EQ(again.by_log_modulus, first.by_log_modulus);
     }
 }
 
@@ -146,7 +153,8 @@ TEST(SurfaceBasin, RefusesWhatTheEngineRefusesByName) {
     EXPECT_EQ(item_of([&] { basin.evaluate({100, 100, std::nan(""), 100}); }), "moduli[2]");
     EXPECT_EQ(item_of([&] { basin.evaluate({100, 100, 100, -5}); }), "moduli[3]");
     // A refused evaluation leaves the basin as it was.
-    EXPECT_EQ(basin.evaluate(moduli_of(layers)).deflection, engine_deflections(layers, moduli_of(layers), 1e-6));
+    const auto before = SurfaceBasin(layers, kRadius, kSensors).evaluate(moduli_of(layers));
+    EXPECT_EQ(basin.evaluate(moduli_of(layers)).deflection, before.deflection);
 }
 
 // A^T solved through the factors of A: g . (A^-1 b) = (A^-T g) . b for any b and g.
