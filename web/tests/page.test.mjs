@@ -317,11 +317,21 @@ test('the case and the results download as files; a case file opens', async () =
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
   const shown = await openLink(page, DUAL_CASE);
   assert.equal(shown.state, 'results');
+  // The browser may show the file's name before its content is all there: wait until it has
+  // some and holds still.
   const fetched = async (button, file) => {
     await page.click(button);
-    for (let i = 0; i < 200 && !fs.existsSync(path.join(downloads, file)); ++i) await new Promise((r) => setTimeout(r, 50));
-    assert.ok(fs.existsSync(path.join(downloads, file)), `${file} was not downloaded`);
-    return fs.readFileSync(path.join(downloads, file), 'utf8');
+    const where = path.join(downloads, file);
+    const size = () => (fs.existsSync(where) ? fs.statSync(where).size : -1);
+    let last = -1;
+    for (let i = 0; i < 200; ++i) {
+      await new Promise((r) => setTimeout(r, 50));
+      const now = size();
+      if (now > 0 && now === last) break;
+      last = now;
+    }
+    assert.ok(size() > 0, `${file} was not downloaded`);
+    return fs.readFileSync(where, 'utf8');
   };
   const caseFile = await fetched('#download-case', 'case.json');
   // The library writes every layer's interface, the default one too.
