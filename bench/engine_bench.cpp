@@ -126,7 +126,7 @@ void BM_EngineDeckRun(benchmark::State& state) {
         count = 0;
         for (const ExamplePoint& p : kExample)
             for (int layer : e.layers_at(p.z)) {
-                benchmark::DoNotOptimize(e.axisymmetric(load.radius, load.pressure, p.z, p.r, layer));
+                benchmark::DoNotOptimize(e.axisymmetric(load.contact_radius(), load.pressure, p.z, p.r, layer));
                 ++count;
             }
     }
