@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "back_checks.hpp"
 #include "case_json.hpp"
 #include "terl/backcalc.hpp"
 #include "terl/case_io.hpp"
@@ -104,7 +105,7 @@ std::vector<BackLayer> parse_layers(const json& root) {
 
 }  // namespace
 
-void check_back_case(const BackCase& c) {
+void detail::check_back_structure(const BackCase& c) {
     if (c.layers.empty()) throw InputError("layers", "[]", "at least one layer");
     for (std::size_t i = 0; i < c.layers.size(); ++i) {
         const BackLayer& l = c.layers[i];
@@ -130,18 +131,22 @@ void check_back_case(const BackCase& c) {
         if (!(r >= 0.0) || !std::isfinite(r))
             throw InputError("sensors[" + std::to_string(i) + "]", number_text(r), ">= 0");
     }
-    for (std::size_t d = 0; d < c.drops.size(); ++d) {
-        const BackDrop& drop = c.drops[d];
-        const std::string item = "drops[" + std::to_string(d) + "]";
-        if ((drop.pressure > 0.0) == (drop.force > 0.0))
-            throw InputError(item, "", "pressure or force", item + " needs a pressure or a force (one of them)");
-        positive(drop.pressure > 0.0 ? drop.pressure : drop.force, item + (drop.pressure > 0.0 ? ".pressure" : ".force"));
-        if (drop.deflections.size() != c.sensors.size())
-            throw InputError(item + ".deflections", std::to_string(drop.deflections.size()) + " values",
-                             std::to_string(c.sensors.size()) + " values (one per sensor)");
-        for (std::size_t s = 0; s < drop.deflections.size(); ++s)
-            positive(drop.deflections[s], item + ".deflections[" + std::to_string(s) + "]");
-    }
+}
+
+void detail::check_back_drop(const BackCase& c, const BackDrop& drop, const std::string& item) {
+    if ((drop.pressure > 0.0) == (drop.force > 0.0))
+        throw InputError(item, "", "pressure or force", item + " needs a pressure or a force (one of them)");
+    positive(drop.pressure > 0.0 ? drop.pressure : drop.force, item + (drop.pressure > 0.0 ? ".pressure" : ".force"));
+    if (drop.deflections.size() != c.sensors.size())
+        throw InputError(item + ".deflections", std::to_string(drop.deflections.size()) + " values",
+                         std::to_string(c.sensors.size()) + " values (one per sensor)");
+    for (std::size_t s = 0; s < drop.deflections.size(); ++s)
+        positive(drop.deflections[s], item + ".deflections[" + std::to_string(s) + "]");
+}
+
+void check_back_case(const BackCase& c) {
+    detail::check_back_structure(c);
+    for (std::size_t d = 0; d < c.drops.size(); ++d) detail::check_back_drop(c, c.drops[d], "drops[" + std::to_string(d) + "]");
 }
 
 BackCase parse_back_case(const std::string& text) {

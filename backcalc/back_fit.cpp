@@ -16,6 +16,7 @@
 #include <Eigen/Dense>
 #include <unsupported/Eigen/LevenbergMarquardt>
 
+#include "back_checks.hpp"
 #include "terl/backcalc.hpp"
 #include "terl/engine.hpp"
 #include "terl/surface_basin.hpp"
@@ -358,11 +359,40 @@ BackResult fit_drop(SurfaceBasin& surface, const BackCase& c, const BackDrop& dr
     return result;
 }
 
+// The case without its drops, checked.
+BackCase structure_of(const BackCase& c) {
+    detail::check_back_structure(c);
+    BackCase s;
+    s.layers = c.layers;
+    s.plate_radius = c.plate_radius;
+    s.sensors = c.sensors;
+    return s;
+}
+
 }  // namespace
 
+struct BackFitter::State {
+    State(const BackCase& c, const BackOptions& o)
+        : structure(structure_of(c)), options(o),
+          surface(basin_of(structure, o.tolerance)) {}
+    BackCase structure;
+    BackOptions options;
+    SurfaceBasin surface;
+};
+
+BackFitter::BackFitter(const BackCase& c, const BackOptions& options)
+    : state_(std::make_unique<State>(c, options)) {}
+BackFitter::~BackFitter() = default;
+BackFitter::BackFitter(BackFitter&&) noexcept = default;
+BackFitter& BackFitter::operator=(BackFitter&&) noexcept = default;
+
+BackResult BackFitter::fit(const BackDrop& drop) {
+    detail::check_back_drop(state_->structure, drop, "drop");
+    return fit_drop(state_->surface, state_->structure, drop, state_->options);
+}
+
 BackResult backcalculate_drop(const BackCase& c, const BackDrop& drop, const BackOptions& options) {
-    SurfaceBasin surface = basin_of(c, options.tolerance);
-    return fit_drop(surface, c, drop, options);
+    return BackFitter(c, options).fit(drop);
 }
 
 std::vector<BackResult> backcalculate(const BackCase& c, const BackOptions& options,
@@ -374,16 +404,16 @@ std::vector<BackResult> backcalculate(const BackCase& c, const BackOptions& opti
     std::atomic<std::size_t> next{0}, done{0};
     std::mutex failure_lock;
     std::exception_ptr failure;
-    // Each thread keeps one surface basin for all its drops (its nodes and Bessel values serve
-    // them all; the numbers do not depend on what it evaluated before).
+    // Each thread keeps one fitter for all its drops (the nodes and Bessel values serve them
+    // all; the numbers do not depend on what it fitted before).
     auto work = [&] {
-        std::optional<SurfaceBasin> surface;
+        std::optional<BackFitter> fitter;
         for (;;) {
             const std::size_t d = next.fetch_add(1);
             if (d >= c.drops.size()) return;
             try {
-                if (!surface) surface.emplace(basin_of(c, options.tolerance));
-                results[d] = fit_drop(*surface, c, c.drops[d], options);
+                if (!fitter) fitter.emplace(c, options);
+                results[d] = fitter->fit(c.drops[d]);
             } catch (...) {
                 std::lock_guard<std::mutex> lock(failure_lock);
                 if (!failure) failure = std::current_exception();
@@ -409,12 +439,12 @@ std::vector<BackResult> backcalculate(const BackCase& c, const BackOptions& opti
         }
         last.join();
     } else if (progress) {
-        std::optional<SurfaceBasin> surface;
+        std::optional<BackFitter> fitter;
         for (;;) {
             const std::size_t d = next.fetch_add(1);
             if (d >= c.drops.size()) break;
-            if (!surface) surface.emplace(basin_of(c, options.tolerance));
-            results[d] = fit_drop(*surface, c, c.drops[d], options);
+            if (!fitter) fitter.emplace(c, options);
+            results[d] = fitter->fit(c.drops[d]);
             progress(d + 1, c.drops.size());
         }
     } else {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <new>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -283,6 +284,9 @@ py::dict back_fit(const std::string& text, const std::string& file, double toler
         options.noise = noise;
         options.threads = 1;
         input_errors_as_value_error("", [&] { terl::check_options({tolerance, 1}); });
+        // One fitter for the chunk: the engine's work on the structure serves all its drops.
+        std::optional<terl::BackFitter> fitter;
+        input_errors_as_value_error("", [&] { fitter.emplace(c, options); });
         for (std::size_t d = first; d < end && !pending; ++d) {
             {
                 py::gil_scoped_acquire held;
@@ -303,8 +307,7 @@ py::dict back_fit(const std::string& text, const std::string& file, double toler
             if (pending) break;
             // A structure the engine cannot solve on the way names the drop, as study names a case.
             try {
-                results.push_back(input_errors_as_value_error(
-                    "", [&] { return terl::backcalculate_drop(c, c.drops[d], options); }));
+                results.push_back(input_errors_as_value_error("", [&] { return fitter->fit(c.drops[d]); }));
             } catch (const py::value_error& e) {
                 throw py::value_error("drops[" + std::to_string(d) + "]: " + e.what());
             }

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,28 @@ using BackProgress = std::function<void(std::size_t done, std::size_t total)>;
 BackResult backcalculate_drop(const BackCase& c, const BackDrop& drop, const BackOptions& options = {});
 std::vector<BackResult> backcalculate(const BackCase& c, const BackOptions& options = {},
                                       const BackProgress& progress = {});
+
+// Fits drops of one case one after another, keeping the engine's work on the case's structure
+// (quadrature nodes, Bessel values) from one drop to the next, as backcalculate does on each
+// of its threads; the results are the same as backcalculate_drop's. Keeps the case's layers,
+// plate and sensors, not its drops. Checks the case's structure (InputError, also for a sensor
+// beyond the integration's reach) and each drop given to fit (named "drop"). One thread at a
+// time.
+class BackFitter {
+public:
+    explicit BackFitter(const BackCase& c, const BackOptions& options = {});
+    ~BackFitter();
+    BackFitter(BackFitter&&) noexcept;
+    BackFitter& operator=(BackFitter&&) noexcept;
+    BackFitter(const BackFitter&) = delete;
+    BackFitter& operator=(const BackFitter&) = delete;
+
+    BackResult fit(const BackDrop& drop);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Results as JSON ({"results": [...]}) and as CSV (a header line, one row per drop).
 std::string back_results_json(const std::vector<BackResult>& results);

@@ -130,3 +130,39 @@ TEST(Recovery, TheSeedDoesNotDecide) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fitter keeps the engine's work between drops: each drop's result is the one it gets
+// alone, whatever was fitted before; a drop that does not fit the case is refused by name.
+TEST(BackFitter, EachDropAsAloneWhateverCameBefore) {
+    terl::BackCase c;
+    for (double t : {150.0, 250.0, 0.0}) c.layers.push_back(unknown_layer(t, 0.35));
+    c.plate_radius = 150.0;
+    c.sensors = kSensors;
+    const std::vector<std::vector<double>> moduli = {{3000, 300, 60}, {9000, 150, 120}, {1500, 900, 40}};
+    for (const auto& E : moduli) {
+        terl::BackDrop drop;
+        drop.pressure = 0.7;
+        drop.deflections = terl::surface_deflections(c, E, drop, 1e-10);
+        c.drops.push_back(drop);
+    }
+    terl::BackFitter fitter(c);
+    for (std::size_t d : {2u, 0u, 1u, 2u}) {
+        const terl::BackResult kept = fitter.fit(c.drops[d]);
+        const terl::BackResult alone = terl::backcalculate_drop(c, c.drops[d]);
+        EXPECT_EQ(kept.E, alone.E) << "drop " << d;
+        EXPECT_EQ(kept.computed_um, alone.computed_um) << "drop " << d;
+        EXPECT_EQ(kept.iterations, alone.iterations) << "drop " << d;
+    }
+    terl::BackDrop short_drop = c.drops[0];
+    short_drop.deflections.pop_back();
+    try {
+        fitter.fit(short_drop);
+        ADD_FAILURE() << "a drop with a deflection missing was fitted";
+    } catch (const terl::InputError& e) {
+        EXPECT_EQ(e.item(), "drop.deflections");
+    }
+}
+
+}  // namespace
