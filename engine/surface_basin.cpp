@@ -13,24 +13,14 @@
 
 namespace terl {
 
-namespace {
-
-// The ladder all distances share, and their Bessel factors w J0(m r) at its nodes.
-struct Group {
-    explicit Group(Ladder l) : nodes(std::move(l)) {}
-    Ladder nodes;  // nodes and weights only: the coefficients change with the moduli
-    std::vector<std::vector<double>> b0;  // per distance
-};
-
-}  // namespace
-
 struct SurfaceBasin::State {
     State(std::vector<Layer> layers, EngineOptions options) : engine(std::move(layers), options) {}
 
     Engine::State engine;  // the structure's quadrature, tolerances and reach
     double radius = 0.0;
     std::vector<double> distances;
-    std::optional<Group> group;
+    std::optional<Ladder> ladder;  // all distances' nodes and weights (no coefficients: those change)
+    std::vector<std::vector<double>> b0;  // w J0(m r) at its nodes, per distance
     std::vector<detail::DiskIntegrals> half_space;  // per distance
     // Work arrays, kept to spare allocations: the kernel of Wm and its derivatives by ln E.
     std::vector<double> wm;
@@ -59,8 +49,8 @@ SurfaceBasin::SurfaceBasin(std::vector<Layer> layers, double radius, std::vector
         s.half_space.push_back(detail::disk_integrals(r, 0.0, radius, s.engine.disk_tolerance));
         level = std::max(level, detail::ladder_level(r, radius));
     }
-    s.group.emplace(detail::make_ladder(radius, level, 0, s.engine.top.back(), std::pmr::new_delete_resource()));
-    s.group->b0.resize(s.distances.size());
+    s.ladder.emplace(detail::make_ladder(radius, level, 0, s.engine.top.back(), std::pmr::new_delete_resource()));
+    s.b0.resize(s.distances.size());
 }
 
 SurfaceBasin::~SurfaceBasin() = default;
@@ -97,8 +87,7 @@ SurfaceBasin::Values SurfaceBasin::evaluate(const std::vector<double>& moduli) {
         const double sd = s.engine.bottom[0];
         const double depth = s.engine.decay_depth(0.0, 0);
         s.wm_by_log_modulus.resize(count);
-        Group& group = *s.group;
-        Ladder& nodes = group.nodes;
+        Ladder& nodes = *s.ladder;
         s.wm.clear();
         for (auto& d : s.wm_by_log_modulus) d.clear();
         for (std::size_t p = 0;; ++p) {
@@ -130,7 +119,7 @@ SurfaceBasin::Values SurfaceBasin::evaluate(const std::vector<double>& moduli) {
         }
         for (std::size_t i = 0; i < s.distances.size(); ++i) {
             const double r = s.distances[i];
-            std::vector<double>& b0 = group.b0[i];
+            std::vector<double>& b0 = s.b0[i];
             for (std::size_t j = b0.size(); j < s.wm.size(); ++j)
                 b0.push_back(r == 0.0 ? nodes.weight[j] : nodes.weight[j] * detail::bessel_j01(nodes.m[j] * r).j0);
             double iW = 0.0;
