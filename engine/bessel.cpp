@@ -1,5 +1,6 @@
 #include "bessel.hpp"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -31,12 +32,20 @@ struct HankelSums {
     double q = 0.0;
 };
 
+// 1 / k, so that the sums divide nowhere.
+constexpr int kMostTerms = 60;
+constexpr std::array<double, kMostTerms> kReciprocals = [] {
+    std::array<double, kMostTerms> r{};
+    for (int k = 1; k < kMostTerms; ++k) r[std::size_t(k)] = 1.0 / k;
+    return r;
+}();
+
 HankelSums hankel_sums(double mu, double inverse_8x) {
     HankelSums s;
     double term = 1.0;
-    for (int k = 1; k < 60; ++k) {
+    for (int k = 1; k < kMostTerms; ++k) {
         const double odd = 2.0 * k - 1.0;
-        const double next = term * (mu - odd * odd) * inverse_8x / k;
+        const double next = term * (mu - odd * odd) * (inverse_8x * kReciprocals[std::size_t(k)]);
         if (std::fabs(next) > std::fabs(term)) break;
         term = next;
         // Terms alternate between Q (odd k) and P (even k), with signs + - - + + - - ...

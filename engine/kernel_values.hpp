@@ -24,7 +24,7 @@ inline KernelValues kernel_values(const double* c, int solutions, bool subtract,
     const bool last = solutions == 2;
     const double x = m * t;
     const double y = m * sd;
-    const double ex = std::exp(-x);
+    const double ex = x == 0.0 ? 1.0 : std::exp(-x);  // a depth on the layer's top face
     const double ey = last ? 0.0 : std::exp(-y);
     Derivatives f{0.0, 0.0, 0.0, 0.0};
     for (int b = 0; b < solutions; ++b) {

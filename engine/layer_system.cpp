@@ -214,8 +214,10 @@ void LayerSystem::back_substitute() {
     double* x = x_.data();
     for (int j = n_ - 1; j >= 0; --j) {
         const double* r = a_.data() + std::size_t(j) * stride() + j;
+        // The farthest unknowns first: only the last subtraction waits for the one just solved,
+        // so the rest overlaps the division before it.
         double s = x[j];
-        for (int c = 1; c <= kReach; ++c) s -= r[c] * x[j + c];
+        for (int c = kReach; c >= 1; --c) s -= r[c] * x[j + c];
         x[j] = s / r[0];
     }
 }
