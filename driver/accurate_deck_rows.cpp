@@ -91,18 +91,9 @@ std::vector<double> DeckEngine::radial_displacements(const std::vector<DeckEvalu
     return out;
 }
 
-std::vector<ResultRow> DeckEngine::rows(const std::vector<DeckEvaluation>& evaluations,
-                                        const DeckPlaces& places) {
-    const std::vector<terl::Engine::AxisymmetricPoint> points = points_of(evaluations);
-    std::vector<terl::AxisymmetricResponse> responses;
+void DeckEngine::check(const std::vector<DeckEvaluation>& evaluations, const DeckPlaces& places) const {
     try {
-        responses = engine_.axisymmetric(wheel_.contact_radius(), wheel_.pressure, points);
-    } catch (const terl::NotFiniteResult& e) {
-        const std::string item = e.item();
-        const std::size_t i = item.rfind("points[", 0) == 0 ? std::stoul(item.substr(7)) : 0;
-        const DeckEvaluation& ev = evaluations.at(i);
-        error_stop(point_text(ev) + " cannot be evaluated: a value is not finite" + place_text(places.ZLIST(ev.point)),
-                   StopStatus::BadInput);
+        engine_.check_axisymmetric(wheel_.contact_radius(), wheel_.pressure, points_of(evaluations));
     } catch (const terl::InputError& e) {
         // The message names the first point refused.
         std::size_t i = 0;
@@ -122,13 +113,40 @@ std::vector<ResultRow> DeckEngine::rows(const std::vector<DeckEvaluation>& evalu
                        place_text(places.ZLIST(ev.point)),
                    StopStatus::BadInput);
     }
+}
+
+std::vector<ResultRow> DeckEngine::values(const std::vector<DeckEvaluation>& evaluations,
+                                          std::size_t* not_finite) {
+    std::vector<terl::AxisymmetricResponse> responses;
+    try {
+        responses = engine_.axisymmetric(wheel_.contact_radius(), wheel_.pressure, points_of(evaluations));
+    } catch (const terl::NotFiniteResult& e) {
+        const std::string item = e.item();
+        if (not_finite != nullptr) *not_finite = item.rfind("points[", 0) == 0 ? std::stoul(item.substr(7)) : 0;
+        return {};
+    }
     std::vector<ResultRow> rows;
     for (std::size_t i = 0; i < evaluations.size(); ++i) {
         const terl::AxisymmetricResponse& r = responses[i];
         rows.push_back({evaluations[i].Z, evaluations[i].R, float(r.sigma_z), float(r.sigma_t),
                         float(r.sigma_r), float(r.tau_rz), float(r.disp_z), float(r.eps_z),
                         float(r.eps_t), float(r.eps_r)});
-        if (!finite_row(rows.back()))
+    }
+    return rows;
+}
+
+std::vector<ResultRow> DeckEngine::rows(const std::vector<DeckEvaluation>& evaluations,
+                                        const DeckPlaces& places) {
+    check(evaluations, places);
+    std::size_t not_finite = 0;
+    const std::vector<ResultRow> rows = values(evaluations, &not_finite);
+    if (rows.empty() && !evaluations.empty()) {
+        const DeckEvaluation& ev = evaluations.at(not_finite);
+        error_stop(point_text(ev) + " cannot be evaluated: a value is not finite" + place_text(places.ZLIST(ev.point)),
+                   StopStatus::BadInput);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!finite_row(rows[i]))
             error_stop(point_text(evaluations[i]) + " cannot be evaluated: a value is beyond the single-precision range" +
                            place_text(places.ZLIST(evaluations[i].point)),
                        StopStatus::BadInput);

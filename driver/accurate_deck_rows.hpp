@@ -46,6 +46,14 @@ public:
     std::vector<ResultRow> rows(const std::vector<DeckEvaluation>& evaluations,
                                 const DeckPlaces& places);
 
+    // The stop of rows() for a point the engine refuses, evaluating nothing.
+    void check(const std::vector<DeckEvaluation>& evaluations, const DeckPlaces& places) const;
+
+    // The rows of evaluations check() has accepted as they come: a value beyond single
+    // precision is an infinity. None where a value is not finite even in double precision
+    // (*not_finite, if given, then names the evaluation).
+    std::vector<ResultRow> values(const std::vector<DeckEvaluation>& evaluations, std::size_t* not_finite = nullptr);
+
     // The radial displacement (mm, away from the wheel's centre) of each evaluation, which the
     // report does not show, at the depths rows() takes; for evaluations rows() has accepted.
     std::vector<double> radial_displacements(const std::vector<DeckEvaluation>& evaluations);

@@ -29,10 +29,32 @@ std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValue
     return evaluations;
 }
 
+namespace {
+
+DeckEngine deck_engine(const DeckValues& d, const terl::EngineOptions& options, float RADIUS) {
+    return RADIUS > 0.0f ? DeckEngine(d, options, RADIUS) : DeckEngine(d, options);
+}
+
+// The rows at the screening tolerance; none where it finds a value not finite or refuses a
+// point the check's own engine takes (neither should happen: it reaches farther).
+std::vector<ResultRow> screened_rows(const DeckValues& d, const std::vector<DeckEvaluation>& list, float RADIUS) {
+    try {
+        return deck_engine(d, kScreeningOptions, RADIUS).values(list);
+    } catch (const terl::InputError&) {
+        return {};
+    }
+}
+
+}  // namespace
+
 void check_against_engine(std::vector<Evaluation>& evaluations, const std::vector<DeckEvaluation>& list,
                           const DeckValues& d, float RADIUS, bool dual, const WarningSink& warn) {
-    const std::vector<ResultRow> rows = RADIUS > 0.0f ? DeckEngine(d, kCheckOptions, RADIUS).rows(list, d.places)
-                                                      : DeckEngine(d, kCheckOptions).rows(list, d.places);
+    DeckEngine engine = deck_engine(d, kCheckOptions, RADIUS);
+    engine.check(list, d.places);  // what it cannot evaluate stops the run, screened or not
+    // Most runs have every row well within the rule: a looser tolerance shows that for a
+    // fraction of the work. Anything nearer a limit is decided on the check's own values.
+    if (clearly_kept(evaluations, screened_rows(d, list, RADIUS), kScreeningAllowance, dual)) return;
+    const std::vector<ResultRow> rows = engine.rows(list, d.places);
     for (std::size_t i = 0; i < evaluations.size(); ++i) evaluations[i].accurate = rows[i];
     check_rows(evaluations, dual, d.places, warn);
 }

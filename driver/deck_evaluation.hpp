@@ -20,6 +20,13 @@ namespace terl::classic {
 // replaced row shows its numbers.
 inline constexpr terl::EngineOptions kCheckOptions{1e-6, 1};
 
+// The engine's options for a first look that settles most runs (clearly_kept), and how far
+// its values may lie from the check's own for that, in parts of each response's largest
+// magnitude: thirty times its tolerance (on the engine's test cases its errors stay below a
+// fifth of the tolerance).
+inline constexpr terl::EngineOptions kScreeningOptions{1e-5, 1};
+inline constexpr double kScreeningAllowance = 30.0 * kScreeningOptions.tolerance;
+
 // Checks the evaluations (`list`: the same evaluations for the engine) against the engine
 // (check_rows), the engine's rows of the whole list in one call. RADIUS: the contact radius the
 // classic rows were computed with, or 0 for the deck's wheel.

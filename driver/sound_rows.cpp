@@ -1,6 +1,7 @@
 #include "sound_rows.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -36,6 +37,65 @@ std::string point_list(const std::vector<int>& points) {
     return text;
 }
 
+namespace {
+
+// The rows as the report shows them: row i, plus row m + i of a dual pair; what the classic
+// run shows (single-precision sums) and the engine's plain sums beside it, and each
+// response's scale.
+struct ShownRows {
+    std::vector<ResultRow> shown;
+    std::vector<std::array<double, kResponses>> engine;
+    std::array<double, kResponses> scale{};
+};
+
+ShownRows shown_rows(const std::vector<Evaluation>& evaluations, const std::vector<ResultRow>& engine, bool dual) {
+    const std::size_t m = dual ? evaluations.size() / 2 : evaluations.size();
+    ShownRows s{std::vector<ResultRow>(m), std::vector<std::array<double, kResponses>>(m), {}};
+    for (std::size_t i = 0; i < m; ++i) {
+        for (int k = 0; k < kResponses; ++k) {
+            float v = evaluations[i].row[k + 2];
+            double e = engine[i][k + 2];
+            if (dual) {
+                v = v + evaluations[m + i].row[k + 2];
+                e += engine[m + i][k + 2];
+            }
+            s.shown[i][k] = v;
+            s.engine[i][k] = e;
+            s.scale[k] = std::max(s.scale[k], std::fabs(e));
+        }
+    }
+    return s;
+}
+
+// The largest limit a row of this depth may keep its values within and go unnamed.
+double quiet_limit(float Z) { return Z <= 0.0f ? kSurfaceWarning : kTolerance; }
+
+}  // namespace
+
+bool clearly_kept(const std::vector<Evaluation>& evaluations, const std::vector<ResultRow>& engine,
+                  double allowance, bool dual) {
+    if (engine.size() != evaluations.size()) return false;
+    for (const ResultRow& row : engine)
+        if (!finite_row(row)) return false;
+    const ShownRows s = shown_rows(evaluations, engine, dual);
+    // How far a shown engine value may move: the allowance of each wheel's largest magnitude,
+    // and each scale may shrink by as much.
+    std::array<double, kResponses> moved{};
+    for (const ResultRow& row : engine)
+        for (int k = 0; k < kResponses; ++k) moved[k] = std::max(moved[k], std::fabs(double(row[k + 2])));
+    for (double& v : moved) v *= allowance * (dual ? 2.0 : 1.0);
+    for (std::size_t i = 0; i < s.shown.size(); ++i) {
+        for (int k = 0; k < kResponses; ++k) {
+            // The shown value's largest distance from any engine value so near.
+            const double d = std::fabs(double(s.shown[i][k]) - s.engine[i][k]) + moved[k];
+            const double least_scale = s.scale[k] - moved[k];
+            if (!std::isfinite(d) || !(least_scale > 0.0)) return false;
+            if (d / least_scale > quiet_limit(evaluations[i].Z)) return false;
+        }
+    }
+    return true;
+}
+
 void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlaces& places,
                 const WarningSink& warn) {
     for (const Evaluation& ev : evaluations) {
@@ -47,25 +107,13 @@ void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlace
                    StopStatus::BadInput);
     }
 
-    // The rows as the report shows them: row i, plus row m + i of a dual pair; what the
-    // classic run shows (single-precision sums) and the engine's plain sums beside it.
-    const std::size_t m = dual ? evaluations.size() / 2 : evaluations.size();
-    std::vector<ResultRow> shown(m);
-    std::vector<std::array<double, kResponses>> exact(m);
-    double scale[kResponses] = {};
-    for (std::size_t i = 0; i < m; ++i) {
-        for (int k = 0; k < kResponses; ++k) {
-            float v = evaluations[i].row[k + 2];
-            double e = evaluations[i].accurate[k + 2];
-            if (dual) {
-                v = v + evaluations[m + i].row[k + 2];
-                e += evaluations[m + i].accurate[k + 2];
-            }
-            shown[i][k] = v;
-            exact[i][k] = e;
-            scale[k] = std::max(scale[k], std::fabs(e));
-        }
-    }
+    std::vector<ResultRow> accurate;
+    for (const Evaluation& ev : evaluations) accurate.push_back(ev.accurate);
+    const ShownRows s = shown_rows(evaluations, accurate, dual);
+    const std::size_t m = s.shown.size();
+    const std::vector<ResultRow>& shown = s.shown;
+    const std::vector<std::array<double, kResponses>>& exact = s.engine;
+    const std::array<double, kResponses>& scale = s.scale;
 
     // How far each shown row lies from the engine's, in parts of the scale (infinite where a
     // value is not finite, or differs where the scale is zero).

@@ -39,7 +39,7 @@ struct Evaluation {
     int LAY;     // layer evaluated
     int kind;    // 1, or 2 for the evaluation of an interface point in the layer below
     ResultRow row;            // classic values, the engine's once replaced
-    ResultRow accurate{};     // the engine's values
+    ResultRow accurate{};     // the engine's values, where a row was decided on them
     bool replaced = false;
 };
 
@@ -50,6 +50,13 @@ struct Evaluation {
 // engine value is not finite in single precision.
 void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlaces& places,
                 const WarningSink& warn);
+
+// Whether check_rows would keep every row and name none whatever the engine's values, as long
+// as each lies within `allowance` (a part of its response's largest magnitude among the rows)
+// of `engine`: the engine values of a looser tolerance, which settle most runs for a fraction
+// of the work.
+bool clearly_kept(const std::vector<Evaluation>& evaluations, const std::vector<ResultRow>& engine,
+                  double allowance, bool dual);
 
 // "point 4", "points 2, 5 and 9": points named in a message.
 std::string point_list(const std::vector<int>& points);

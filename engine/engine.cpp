@@ -431,11 +431,15 @@ AxisymmetricResponse Engine::axisymmetric(double radius, double pressure, double
     return response_of(w.axial(radius, r, z, layer - 1), state_->layers[layer - 1], pressure);
 }
 
-std::vector<AxisymmetricResponse> Engine::axisymmetric(double radius, double pressure,
-                                                       const std::vector<AxisymmetricPoint>& points) {
+void Engine::check_axisymmetric(double radius, double pressure, const std::vector<AxisymmetricPoint>& points) const {
     check_loads({CircularLoad{0.0, 0.0, radius, pressure}});
     for (std::size_t i = 0; i < points.size(); ++i)
         check_axisymmetric_point(*this, *state_, radius, pressure, points[i], "points[" + std::to_string(i) + "]");
+}
+
+std::vector<AxisymmetricResponse> Engine::axisymmetric(double radius, double pressure,
+                                                       const std::vector<AxisymmetricPoint>& points) {
+    check_axisymmetric(radius, pressure, points);
     Workspace w(*state_, true, work_memory(points.size()));
     std::vector<AxisymmetricResponse> out;
     out.reserve(points.size());

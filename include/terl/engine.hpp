@@ -97,6 +97,10 @@ public:
     std::vector<AxisymmetricResponse> axisymmetric(double radius, double pressure,
                                                    const std::vector<AxisymmetricPoint>& points);
 
+    // The checks of that call alone, evaluating nothing: throws what it would throw before
+    // evaluating any point. (How far from the load a point may lie depends on the tolerance.)
+    void check_axisymmetric(double radius, double pressure, const std::vector<AxisymmetricPoint>& points) const;
+
     struct State;  // the structure's precomputed work; defined in the implementation
 
 private:

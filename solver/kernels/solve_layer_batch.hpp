@@ -262,16 +262,19 @@ template <int N, typename Lanes>
             // Every row, as MATIN does it (a zero multiplier leaves an entry as it is): no
             // test per row; the pivot row then takes its normalised entry. The largest
             // magnitude over the active rows is taken from the new entries on the way (the
-            // other rows' magnitudes masked to zero) rather than read back afterwards.
+            // other rows' magnitudes masked to zero) rather than read back afterwards, in three
+            // running maxima so that no row waits for the one before (a NaN is skipped in
+            // each, so the order does not matter).
             const Doubles m = Lanes::to_doubles(normalised);
-            __m256 b = zero;
+            __m256 running[3] = {zero, zero, zero};
 #pragma GCC unroll 32
             for (int r = 0; r < N; ++r) {
                 float* const x = entry(c, r);
                 const __m256 v = Lanes::subtract_multiple(_mm256_load_ps(x), m, t[r]);
                 _mm256_store_ps(x, v);
-                b = _mm256_max_ps(_mm256_and_ps(v, magnitude_mask[r]), b);
+                running[r % 3] = _mm256_max_ps(_mm256_and_ps(v, magnitude_mask[r]), running[r % 3]);
             }
+            const __m256 b = _mm256_max_ps(_mm256_max_ps(running[0], running[1]), running[2]);
             _mm256_store_ps(on_pivot_row, normalised);
             if (c == N) break;
             best[c] = b;

@@ -460,6 +460,53 @@ TEST(EngineBehaviour, AxisymmetricPointsInOneCall) {
     }
 }
 
+// The checks alone throw what the evaluation throws, word for word, and evaluate nothing; a
+// looser tolerance reaches at least as far from the load (a classic run's screening of its
+// rows relies on that).
+TEST(EngineBehaviour, AxisymmetricChecksAlone) {
+    const std::vector<terl::Layer> layers = {{3000, 0.35, 100, terl::Interface::bonded},
+                                             {50, 0.4, 0, terl::Interface::bonded}};
+    const std::vector<std::vector<Engine::AxisymmetricPoint>> refused = {
+        {{50, 0, 1}, {200, 0, 1}}, {{50, 0, 1}, {200, -1, 2}}, {{200, 1e11, 2}}, {{-1, 0, 1}}};
+    const Engine checks(layers);
+    for (const auto& points : refused) {
+        std::string alone;
+        std::string evaluated;
+        try {
+            checks.check_axisymmetric(126.0, 0.8, points);
+        } catch (const terl::InputError& error) {
+            alone = error.what();
+        }
+        try {
+            Engine(layers).axisymmetric(126.0, 0.8, points);
+        } catch (const terl::InputError& error) {
+            evaluated = error.what();
+        }
+        EXPECT_FALSE(alone.empty()) << evaluated;
+        EXPECT_EQ(alone, evaluated);
+    }
+    EXPECT_THROW(checks.check_axisymmetric(-1.0, 0.8, {{0, 0, 1}}), terl::InputError);
+    EXPECT_NO_THROW(checks.check_axisymmetric(126.0, 0.8, {{0, 0, 1}, {100, 0, 2}, {5000, 3000, 2}}));
+
+    // Distances around where each tolerance stops reaching, at depths in both layers.
+    const Engine fine(layers, {1e-6, 1});
+    const Engine loose(layers, {1e-5, 1});
+    int refused_by_fine = 0;
+    for (double z : {0.0, 40.0, 100.0, 300.0}) {
+        for (double r = 1000.0; r < 2e6; r *= 1.1) {
+            const std::vector<Engine::AxisymmetricPoint> point = {{z, r, z <= 100.0 ? 1 : 2}};
+            try {
+                fine.check_axisymmetric(126.0, 0.8, point);
+            } catch (const terl::InputError&) {
+                ++refused_by_fine;
+                continue;
+            }
+            EXPECT_NO_THROW(loose.check_axisymmetric(126.0, 0.8, point)) << "z " << z << ", r " << r;
+        }
+    }
+    EXPECT_GT(refused_by_fine, 0);
+}
+
 }  // namespace
 
 namespace {
