@@ -22,8 +22,8 @@ inline constexpr terl::EngineOptions kCheckOptions{1e-6, 1};
 
 // The engine's options for a first look that settles most runs (clearly_kept), and how far
 // its values may lie from the check's own for that, in parts of each response's largest
-// magnitude: thirty times its tolerance (on the engine's test cases its errors stay below a
-// fifth of the tolerance).
+// magnitude: thirty times its tolerance (at 1e-5 the engine's verification cases are off by
+// at most 2.3e-6 of a component's largest magnitude, the layered ones by under 5e-8).
 inline constexpr terl::EngineOptions kScreeningOptions{1e-5, 1};
 inline constexpr double kScreeningAllowance = 30.0 * kScreeningOptions.tolerance;
 

@@ -1,5 +1,7 @@
 #include "ABCD.hpp"
 
+#include <memory>
+
 #include "MATIN.hpp"
 #include "abcd_system.hpp"
 
@@ -10,8 +12,12 @@ namespace {
 constexpr int kLda = 350;
 
 // Work storage, one set per thread (so threads may evaluate side by side); the part in use
-// is rewritten on every call.
-thread_local float amat_storage[kLda * kLda];
+// is rewritten on every call. The matrix is made on a thread's first call: in the thread's
+// own static storage its 490 kB would be cleared for every thread started, evaluating or not.
+float* thread_matrix() {
+    thread_local const std::unique_ptr<float[]> storage(new float[kLda * kLda]);
+    return storage.get();
+}
 thread_local float rhs_storage[kLda];
 
 }  // namespace
@@ -26,6 +32,7 @@ void ABCD(const float& m, const LayerTable& PR, const LayerTable& E, const int& 
     if (NL < 2 || NL > kSolverLayers) bounds_error_stop("lam", NL - 1, 1, kInterfaces);
 
     const int n = 4 * NL - 2;
+    float* const amat_storage = thread_matrix();
     const ColumnMajorView<float> amat(amat_storage, kLda, kLda, "amat");
     const ColumnMajorView<float> rhs(rhs_storage, kLda, 1, "rhs");
 
