@@ -54,9 +54,7 @@ void check_against_engine(std::vector<Evaluation>& evaluations, const std::vecto
     // Most runs have every row well within the rule: a looser tolerance shows that for a
     // fraction of the work. Anything nearer a limit is decided on the check's own values.
     if (clearly_kept(evaluations, screened_rows(d, list, RADIUS), kScreeningAllowance, dual)) return;
-    const std::vector<ResultRow> rows = engine.rows(list, d.places);
-    for (std::size_t i = 0; i < evaluations.size(); ++i) evaluations[i].accurate = rows[i];
-    check_rows(evaluations, dual, d.places, warn);
+    check_rows(evaluations, engine.rows(list, d.places), dual, d.places, warn);
 }
 
 int fill_result_table(const std::vector<Evaluation>& evaluations, float WHEELS, ResultTable& RES,

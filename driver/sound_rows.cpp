@@ -96,10 +96,11 @@ bool clearly_kept(const std::vector<Evaluation>& evaluations, const std::vector<
     return true;
 }
 
-void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlaces& places,
-                const WarningSink& warn) {
-    for (const Evaluation& ev : evaluations) {
-        if (finite_row(ev.accurate)) continue;
+void check_rows(std::vector<Evaluation>& evaluations, const std::vector<ResultRow>& engine, bool dual,
+                const DeckPlaces& places, const WarningSink& warn) {
+    for (std::size_t i = 0; i < evaluations.size(); ++i) {
+        if (finite_row(engine[i])) continue;
+        const Evaluation& ev = evaluations[i];
         error_stop("point " + std::to_string(ev.point) + " (depth " + float_text(ev.Z) + " mm, distance " +
                        float_text(ev.R) + " mm)" + (ev.wheel == 2 ? " under the second wheel" : "") +
                        " cannot be evaluated: a value is beyond the single-precision range" +
@@ -107,24 +108,19 @@ void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlace
                    StopStatus::BadInput);
     }
 
-    std::vector<ResultRow> accurate;
-    for (const Evaluation& ev : evaluations) accurate.push_back(ev.accurate);
-    const ShownRows s = shown_rows(evaluations, accurate, dual);
+    const ShownRows s = shown_rows(evaluations, engine, dual);
     const std::size_t m = s.shown.size();
-    const std::vector<ResultRow>& shown = s.shown;
-    const std::vector<std::array<double, kResponses>>& exact = s.engine;
-    const std::array<double, kResponses>& scale = s.scale;
 
     // How far each shown row lies from the engine's, in parts of the scale (infinite where a
     // value is not finite, or differs where the scale is zero).
     std::vector<double> off(m, 0.0);
     for (std::size_t i = 0; i < m; ++i) {
         for (int k = 0; k < kResponses; ++k) {
-            const double d = std::fabs(double(shown[i][k]) - exact[i][k]);
-            const double part = !std::isfinite(shown[i][k]) ? HUGE_VAL
-                                : d == 0.0                  ? 0.0
-                                : scale[k] > 0.0            ? d / scale[k]
-                                                            : HUGE_VAL;
+            const double d = std::fabs(double(s.shown[i][k]) - s.engine[i][k]);
+            const double part = !std::isfinite(s.shown[i][k]) ? HUGE_VAL
+                                : d == 0.0                    ? 0.0
+                                : s.scale[k] > 0.0            ? d / s.scale[k]
+                                                              : HUGE_VAL;
             off[i] = std::max(off[i], part);
         }
     }
@@ -148,7 +144,7 @@ void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlace
         if (replace[i]) {
             for (std::size_t j : {i, i + m}) {
                 if (j >= evaluations.size() || (j != i && !dual)) continue;
-                evaluations[j].row = evaluations[j].accurate;
+                evaluations[j].row = engine[j];
                 evaluations[j].replaced = true;
             }
             if (replaced_points.empty() || replaced_points.back() != point) replaced_points.push_back(point);

@@ -39,17 +39,16 @@ struct Evaluation {
     int LAY;     // layer evaluated
     int kind;    // 1, or 2 for the evaluation of an interface point in the layer below
     ResultRow row;            // classic values, the engine's once replaced
-    ResultRow accurate{};     // the engine's values, where a row was decided on them
     bool replaced = false;
 };
 
-// Compares every row with its engine values (`accurate`, filled in) and replaces the rows that
-// cannot be trusted; warns (one line each) about replaced rows and about kept surface rows
-// beyond kSurfaceWarning. dual: the second half of the evaluations is the second wheel of the
-// first half, evaluation for evaluation. Stops, naming the point and its place, when an
-// engine value is not finite in single precision.
-void check_rows(std::vector<Evaluation>& evaluations, bool dual, const DeckPlaces& places,
-                const WarningSink& warn);
+// Compares every row with its engine values (`engine`, a row per evaluation) and replaces the
+// rows that cannot be trusted by them; warns (one line each) about replaced rows and about kept
+// surface rows beyond kSurfaceWarning. dual: the second half of the evaluations is the second
+// wheel of the first half, evaluation for evaluation. Stops, naming the point and its place,
+// when an engine value is not finite in single precision.
+void check_rows(std::vector<Evaluation>& evaluations, const std::vector<ResultRow>& engine, bool dual,
+                const DeckPlaces& places, const WarningSink& warn);
 
 // Whether check_rows would keep every row and name none whatever the engine's values, as long
 // as each lies within `allowance` (a part of its response's largest magnitude among the rows)

@@ -16,16 +16,12 @@ struct KernelValues {
     double S, D, F1, T, Wm;
 };
 
-// c: the layer's coefficients (solutions of them: 2 in the bottom layer, 4 above); t and sd:
-// the depth's distance from the layer's top and bottom faces. subtract: take the half-space's
-// own solution out (the top layer, whose half-space part is added in closed form).
-inline KernelValues kernel_values(const double* c, int solutions, bool subtract, double nu, double m, double t,
-                                  double sd) {
-    const bool last = solutions == 2;
-    const double x = m * t;
-    const double y = m * sd;
-    const double ex = x == 0.0 ? 1.0 : std::exp(-x);  // a depth on the layer's top face
-    const double ey = last ? 0.0 : std::exp(-y);
+// c: the layer's coefficients (solutions of them: 2 in the bottom layer, 4 above); x = m t and
+// y = m sd, t and sd the depth's distance from the layer's top and bottom faces, with e^-x and
+// e^-y (e^-y unused in the bottom layer). subtract: take the half-space's own solution out (the
+// top layer, whose half-space part is added in closed form).
+inline KernelValues kernel_values(const double* c, int solutions, bool subtract, double nu, double m, double x,
+                                  double y, double ex, double ey) {
     Derivatives f{0.0, 0.0, 0.0, 0.0};
     for (int b = 0; b < solutions; ++b) {
         double cb = c[b];
@@ -39,6 +35,16 @@ inline KernelValues kernel_values(const double* c, int solutions, bool subtract,
     }
     return {(1.0 - nu) * f.F3 - (2.0 - nu) * f.F1, f.F3 - f.F1, f.F1, nu * f.F2 + (1.0 - nu) * f.F0,
             ((1.0 - 2.0 * nu) * f.F2 - 2.0 * (1.0 - nu) * f.F0) / m};
+}
+
+// The same from t and sd, the exponentials worked out here.
+inline KernelValues kernel_values(const double* c, int solutions, bool subtract, double nu, double m, double t,
+                                  double sd) {
+    const double x = m * t;
+    const double y = m * sd;
+    const double ex = x == 0.0 ? 1.0 : std::exp(-x);  // a depth on the layer's top face
+    const double ey = solutions == 2 ? 0.0 : std::exp(-y);
+    return kernel_values(c, solutions, subtract, nu, m, x, y, ex, ey);
 }
 
 // The largest kernel so far, the displacement's scaled by the load radius a.

@@ -96,10 +96,10 @@ SurfaceBasin::Values SurfaceBasin::evaluate(const std::vector<double>& moduli) {
             for (std::size_t j = p == 0 ? 0 : nodes.panel_end[p - 1]; j < nodes.panel_end[p]; ++j) {
                 const double m = nodes.m[j];
                 system.solve(m, c.data());
-                const detail::KernelValues v = detail::kernel_values(c.data(), 4, true, nu, m, 0.0, sd);
+                const double ey = std::exp(-(m * sd));
+                const detail::KernelValues v = detail::kernel_values(c.data(), 4, true, nu, m, 0.0, m * sd, 1.0, ey);
                 s.wm.push_back(v.Wm);
                 envelope = detail::kernel_envelope(envelope, v, a);
-                const double ey = std::exp(-(m * sd));
                 std::fill(l.begin(), l.end(), 0.0);
                 for (int b = 0; b < 4; ++b) {
                     const detail::Derivatives d = detail::solution_derivatives(b, 0.0, m * sd, 1.0, ey);

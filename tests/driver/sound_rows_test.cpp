@@ -18,29 +18,31 @@ constexpr double kAllowance = 3e-4;
 // Largest magnitudes of the eight responses in these runs: stresses, displacement, strains.
 constexpr double kScale[8] = {0.8, 1.9, 1.9, 0.39, 0.49, 4.3e-4, 1.9e-4, 1.9e-4};
 
-// A run of one wheel (or the first wheel of a dual pair): a surface point, then two below it.
-std::vector<Evaluation> run_of(std::mt19937& random, bool dual) {
-    std::uniform_real_distribution<double> part(-1.0, 1.0);
+// A run's evaluations with their classic rows, and the engine's rows beside them.
+struct CheckedRun {
     std::vector<Evaluation> evaluations;
+    std::vector<terl::classic::ResultRow> engine;
+};
+
+// A run of one wheel (or two): a surface point, then two below it; the classic rows as the
+// engine's until moved.
+CheckedRun run_of(std::mt19937& random, bool dual) {
+    std::uniform_real_distribution<double> part(-1.0, 1.0);
+    CheckedRun run;
     const float depths[] = {0.0f, 150.0f, 600.0f};
     for (int wheel = 1; wheel <= (dual ? 2 : 1); ++wheel) {
         for (int i = 0; i < 3; ++i) {
-            Evaluation ev{i + 1, wheel, depths[i], 50.0f, i + 1, 1, {}, {}};
-            ev.row[0] = ev.accurate[0] = depths[i];
-            ev.row[1] = ev.accurate[1] = 50.0f;
-            for (int k = 0; k < 8; ++k) ev.accurate[k + 2] = ev.row[k + 2] = float(kScale[k] * part(random));
-            evaluations.push_back(ev);
+            Evaluation ev{i + 1, wheel, depths[i], 50.0f, i + 1, 1, {}};
+            ev.row[0] = depths[i];
+            ev.row[1] = 50.0f;
+            for (int k = 0; k < 8; ++k) ev.row[k + 2] = float(kScale[k] * part(random));
+            run.evaluations.push_back(ev);
         }
     }
     // Every response reaches its scale somewhere, so the scales are known.
-    for (int k = 0; k < 8; ++k) evaluations[1].accurate[k + 2] = evaluations[1].row[k + 2] = float(kScale[k]);
-    return evaluations;
-}
-
-std::vector<terl::classic::ResultRow> engine_of(const std::vector<Evaluation>& evaluations) {
-    std::vector<terl::classic::ResultRow> rows;
-    for (const Evaluation& ev : evaluations) rows.push_back(ev.accurate);
-    return rows;
+    for (int k = 0; k < 8; ++k) run.evaluations[1].row[k + 2] = float(kScale[k]);
+    for (const Evaluation& ev : run.evaluations) run.engine.push_back(ev.row);
+    return run;
 }
 
 // Moves the classic value of response k of row i by `part` of the response's scale.
@@ -55,9 +57,8 @@ struct Outcome {
 };
 
 Outcome check(std::vector<Evaluation> evaluations, const std::vector<terl::classic::ResultRow>& engine, bool dual) {
-    for (std::size_t i = 0; i < evaluations.size(); ++i) evaluations[i].accurate = engine[i];
     Outcome out;
-    check_rows(evaluations, dual, DeckPlaces{}, [&out](const std::string& line) { out.said.push_back(line); });
+    check_rows(evaluations, engine, dual, DeckPlaces{}, [&out](const std::string& line) { out.said.push_back(line); });
     for (const Evaluation& ev : evaluations) out.replaced += ev.replaced ? 1 : 0;
     return out;
 }
@@ -84,16 +85,17 @@ TEST(Screening, SettlesOnlyRowsWellInsideTheLimits) {
     };
     for (const auto& c : cases) {
         std::mt19937 random(7);
-        std::vector<Evaluation> evaluations = run_of(random, false);
-        move_classic(evaluations, c.row, c.response, c.off);
-        EXPECT_EQ(clearly_kept(evaluations, engine_of(evaluations), kAllowance, false), c.settled) << c.what;
+        CheckedRun run = run_of(random, false);
+        move_classic(run.evaluations, c.row, c.response, c.off);
+        EXPECT_EQ(clearly_kept(run.evaluations, run.engine, kAllowance, false), c.settled) << c.what;
     }
 }
 
 TEST(Screening, LeavesToTheCheckWhatItCannotBound) {
     std::mt19937 random(11);
-    std::vector<Evaluation> evaluations = run_of(random, false);
-    std::vector<terl::classic::ResultRow> engine = engine_of(evaluations);
+    const CheckedRun run = run_of(random, false);
+    const std::vector<Evaluation>& evaluations = run.evaluations;
+    const std::vector<terl::classic::ResultRow>& engine = run.engine;
     EXPECT_TRUE(clearly_kept(evaluations, engine, kAllowance, false));
 
     std::vector<terl::classic::ResultRow> infinite = engine;
@@ -105,9 +107,10 @@ TEST(Screening, LeavesToTheCheckWhatItCannotBound) {
     EXPECT_FALSE(clearly_kept(not_finite, engine, kAllowance, false));
 
     // A response zero everywhere: whether the check's engine gives exact zeros is its to say.
-    std::vector<Evaluation> zero = evaluations;
-    for (Evaluation& ev : zero) ev.row[5] = ev.accurate[5] = 0.0f;
-    EXPECT_FALSE(clearly_kept(zero, engine_of(zero), kAllowance, false));
+    CheckedRun zero = run;
+    for (Evaluation& ev : zero.evaluations) ev.row[5] = 0.0f;
+    for (terl::classic::ResultRow& row : zero.engine) row[5] = 0.0f;
+    EXPECT_FALSE(clearly_kept(zero.evaluations, zero.engine, kAllowance, false));
 
     EXPECT_FALSE(clearly_kept(evaluations, {engine[0]}, kAllowance, false));  // rows missing
 }
@@ -122,13 +125,14 @@ TEST(Screening, WhatItSettlesTheCheckKeepsWhateverTheEngineWithinTheAllowance) {
     int runs = 0;
     for (bool dual : {false, true}) {
         for (int trial = 0; trial < 400; ++trial, ++runs) {
-            std::vector<Evaluation> evaluations = run_of(random, dual);
+            CheckedRun run = run_of(random, dual);
+            std::vector<Evaluation>& evaluations = run.evaluations;
+            const std::vector<terl::classic::ResultRow>& engine = run.engine;
             for (std::size_t i = 0; i < evaluations.size(); ++i) {
                 const double limit = evaluations[i].Z <= 0.0f ? 0.02 : 0.009;
                 const int k = int(random() % 8);
                 move_classic(evaluations, i, k, 2.0 * limit * unit(random) * (dual ? 0.5 : 1.0));
             }
-            const std::vector<terl::classic::ResultRow> engine = engine_of(evaluations);
             if (!clearly_kept(evaluations, engine, kAllowance, dual)) continue;
             ++settled;
             for (int variant = 0; variant < 20; ++variant) {
