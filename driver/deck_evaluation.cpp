@@ -23,7 +23,9 @@ std::vector<Evaluation> evaluate_deck(PointEvaluator& evaluator, const DeckValue
     }
     // The engine's rows of the whole deck in one call, after the classic ones: on a second
     // thread they cost more processor time than they save (a thread's first touches of
-    // memory), and on a shared machine no time either.
+    // memory), and on a shared machine no time either. The classic cache's huge page, faulted
+    // in already, then holds the engine's work storage.
+    evaluator.release_storage();
     check_against_engine(evaluations, list, d, 0.0f, d.WHEELS == 2.0f, warn);
     note_plain_sum_shear(evaluations, d, warn);
     return evaluations;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hankel_ladder.hpp"
-#include "huge_page_memory.hpp"
+#include "kernels/huge_page_memory.hpp"
 #include "layer_system.hpp"
 #include "quadrature_rules.hpp"
 #include "terl/engine.hpp"

@@ -41,9 +41,9 @@ ln -sfn "$root/web/compat/memory_resource" "$out/include/memory_resource"
 
 # The same rules as the native build: no fast-math, no contraction into fused multiply-adds.
 flags=(-std=c++20 -O2 -fexceptions -ffp-contract=off -fno-fast-math
-       -Wall -Wextra -Wpedantic -Wshadow -I"$root/include" -isystem "$out/include")
+       -Wall -Wextra -Wpedantic -Wshadow -I"$root/include" -I"$root/solver" -isystem "$out/include")
 sources=(engine/bessel.cpp engine/checks.cpp engine/disk_integrals.cpp engine/engine.cpp
-         engine/hankel_ladder.cpp engine/huge_page_memory.cpp engine/layer_system.cpp
+         engine/hankel_ladder.cpp solver/kernels/huge_page_memory.cpp engine/layer_system.cpp
          engine/principal_stresses.cpp engine/quadrature_rules.cpp engine/shortest_number.cpp
          engine/case_io.cpp
          web/src/analysis_entry.cpp)
@@ -53,7 +53,7 @@ for s in "${sources[@]}"; do
   o="$out/obj/$(basename "${s%.cpp}").o"
   objects+=("$o")
   # Again when the source or any header it may include is newer than its object.
-  if [ -f "$o" ] && [ -z "$(find "$root/include" "$root/engine" "$root/web/compat" -type f -newer "$o" -print -quit)" ] &&
+  if [ -f "$o" ] && [ -z "$(find "$root/include" "$root/engine" "$root/solver/kernels" "$root/web/compat" -type f -newer "$o" -print -quit)" ] &&
      [ ! "$root/$s" -nt "$o" ]; then
     continue
   fi

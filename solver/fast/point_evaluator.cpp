@@ -27,11 +27,17 @@ struct PointEvaluator::Work {
 };
 
 PointEvaluator::PointEvaluator(EvaluationMethod method)
-    : method_(method), work_(method == EvaluationMethod::fast ? std::make_unique<Work>() : nullptr) {}
+    // Not value-initialised: that would clear the pass points' 50 kB, pages that are mostly
+    // never touched (each pass writes its points before reading them).
+    : method_(method), work_(method == EvaluationMethod::fast ? std::unique_ptr<Work>(new Work) : nullptr) {}
 PointEvaluator::~PointEvaluator() = default;
 
 void PointEvaluator::forget_cached_values() {
     if (work_) work_->cache.forget();
+}
+
+void PointEvaluator::release_storage() {
+    if (work_) work_->cache.release_storage();
 }
 
 ResultRow PointEvaluator::row(const float& Z, const float& R, const int& LAY, const int& NL,

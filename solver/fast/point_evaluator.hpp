@@ -31,6 +31,10 @@ public:
     // Forgets the cached values (for measurements of the cost without them).
     void forget_cached_values();
 
+    // Gives back the storage of the cached values for other work (the engine's check after
+    // a deck's rows); the next row makes it again.
+    void release_storage();
+
 private:
     struct Work;
     EvaluationMethod method_;

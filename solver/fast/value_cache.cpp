@@ -2,15 +2,12 @@
 
 #include <bit>
 #include <cstring>  // memcmp
-#include <cstdlib>
 #include <memory>
-#include <new>
-
-#include <sys/mman.h>
 
 #include "BESS.hpp"
 #include "fast_ABCD.hpp"
 #include "fast_BESS.hpp"
+#include "kernels/huge_page_memory.hpp"
 
 namespace terl::classic {
 
@@ -156,17 +153,15 @@ struct LayerKey {
 struct ValueCache::State {
     State() {}  // user-provided: creating one does not zero the pools' pages
 
-    // On huge pages where the system gives them on request: the pools fill page by page, and
-    // the first touch of each small page is a fault that costs a short run dearly.
+    // On a huge page where the system gives them on request: the pools fill page by page, and
+    // the first touch of each small page is a fault that costs a short run dearly. Given back,
+    // the page serves the next user of huge_page_memory() (the engine's check, the next cache).
     static void* operator new(std::size_t size) {
-        constexpr std::size_t kHuge = std::size_t{1} << 21;
-        const std::size_t bytes = (size + kHuge - 1) / kHuge * kHuge;
-        void* p = std::aligned_alloc(kHuge, bytes);
-        if (p == nullptr) throw std::bad_alloc();
-        (void)madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without it, small pages
-        return p;
+        return detail::huge_page_memory()->allocate(size, detail::kHugePage);
     }
-    static void operator delete(void* p) { std::free(p); }
+    static void operator delete(void* p, std::size_t size) {
+        detail::huge_page_memory()->deallocate(p, size, detail::kHugePage);
+    }
 
     Pool<ConstantsEntry> constants_pool;
     Pool<BesselEntry> bessel_pool;
@@ -180,11 +175,21 @@ struct ValueCache::State {
 };
 
 ValueCache::ValueCache() : state_(std::make_unique<State>()) {}
+
+ValueCache::State& ValueCache::state() {
+    if (!state_) state_ = std::make_unique<State>();
+    return *state_;
+}
+
+void ValueCache::release_storage() {
+    released_clears_ = clears() + 1;  // whatever was cached is gone
+    state_.reset();
+}
 ValueCache::~ValueCache() = default;
 
 void ValueCache::use_layer_table(const int& NL, const LayerTable& E, const LayerTable& PR,
                                  const LayerTable& H, const float& RADIUS, const int& BOND) {
-    State& c = *state_;
+    State& c = state();
     LayerKey key;
     key.nl = NL;
     key.bond = BOND;
@@ -220,7 +225,7 @@ ConstantsEntry& constants_entry(Pool<ConstantsEntry>& constants_pool, float m, b
 }  // namespace
 
 const LayerConstantsAtM& ValueCache::layer_constants_at(const float& m) {
-    State& c = *state_;
+    State& c = state();
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(m);
     const auto same = [bits](const ConstantsEntry& entry) { return entry.m_bits == bits; };
     if (ConstantsEntry* near = c.constants_pool.near(c.recent_constants, same)) return near->constants;
@@ -289,7 +294,7 @@ int compute_constants(const LayerKey& current, const LayerTable& key_pr, const L
 }  // namespace
 
 void ValueCache::cache_layer_constants(const float* m, int count) {
-    State& c = *state_;
+    State& c = state();
     Pool<ConstantsEntry>& constants_pool = c.constants_pool;
     // Room for all of them first: a full pool starts again empty, which must not happen
     // between computing a value and its use.
@@ -348,7 +353,7 @@ void compute_bessel_values(BesselEntry* const* pending, int n_pending, int order
 }  // namespace
 
 float ValueCache::bessel_at(const float& x, const int& order) {
-    State& c = *state_;
+    State& c = state();
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
     const auto same = [bits, order](const BesselEntry& entry) { return entry.x_bits == bits && entry.order == order; };
     BesselEntry* const near = order == 0 ? c.bessel_pool.near(c.recent_j0, same) : c.bessel_pool.near(c.recent_j1, same);
@@ -366,13 +371,13 @@ float ValueCache::bessel_at(const float& x, const int& order) {
 }
 
 void ValueCache::make_room_for_bessel_values(int count) {
-    Pool<BesselEntry>& bessel_pool = state_->bessel_pool;
+    Pool<BesselEntry>& bessel_pool = state().bessel_pool;
     if (count > int(kPoolSize)) count = int(kPoolSize);
     if (bessel_pool.used + std::uint32_t(count) > kPoolSize) bessel_pool.clear();
 }
 
 void ValueCache::cache_bessel_values(const float* x, int count, int order) {
-    Pool<BesselEntry>& bessel_pool = state_->bessel_pool;
+    Pool<BesselEntry>& bessel_pool = state().bessel_pool;
     // Room for all of them first, as for the layer constants.
     if (count > int(kPoolSize)) count = int(kPoolSize);
     if (bessel_pool.used + std::uint32_t(count) > kPoolSize) bessel_pool.clear();
@@ -393,14 +398,16 @@ void ValueCache::cache_bessel_values(const float* x, int count, int order) {
 }
 
 std::uint64_t ValueCache::clears() const {
-    return state_->constants_pool.clears + state_->bessel_pool.clears;
+    if (!state_) return released_clears_;
+    return released_clears_ + state_->constants_pool.clears + state_->bessel_pool.clears;
 }
 
-int ValueCache::layer_constants_cached() const { return int(state_->constants_pool.used); }
+int ValueCache::layer_constants_cached() const { return state_ ? int(state_->constants_pool.used) : 0; }
 
-int ValueCache::bessel_values_cached() const { return int(state_->bessel_pool.used); }
+int ValueCache::bessel_values_cached() const { return state_ ? int(state_->bessel_pool.used) : 0; }
 
 void ValueCache::forget() {
+    if (!state_) return;
     state_->constants_pool.clear();
     state_->bessel_pool.clear();
     state_->current = LayerKey{};

@@ -69,9 +69,15 @@ public:
     // Forgets everything (for measurements of the cost without cached values).
     void forget();
 
+    // Forgets everything and gives its storage back for other work; it is made again when
+    // next needed.
+    void release_storage();
+
 private:
     struct State;
+    State& state();  // made when missing
     std::unique_ptr<State> state_;
+    std::uint64_t released_clears_ = 0;  // clears() when the storage was last given back
 };
 
 }  // namespace terl::classic

@@ -113,3 +113,40 @@ TEST(RememberedValues, BesselValuesStayExactPastTheMemorysSize) {
     }
     cache.forget();
 }
+
+// Storage given back (for the engine's check) is made again on the next use: nothing of
+// before is found, the counter of fresh starts says so, and the values are the routines' own.
+TEST(RememberedValues, StorageGivenBackComesBackEmptyAndExact) {
+    ValueCache cache;
+    LayerTable E("E"), PR("PR"), H("H");
+    E(1) = 4000, E(2) = 400, E(3) = 60;
+    PR(1) = 0.35f, PR(2) = 0.3f, PR(3) = 0.45f;
+    H(1) = 120, H(2) = 300;
+    const int nl = 3, bond = 2;
+    const float radius = 150.0f;
+    const std::vector<float> m = distinct_arguments(0.8f);
+    const auto expect_exact = [&](float mk) {
+        LayerConstants A("A"), B("B"), C("C"), D("D");
+        ABCD(mk, PR, E, nl, H, radius, A, B, C, D, bond);
+        const LayerConstantsAtM& got = cache.layer_constants_at(mk);
+        for (int i = 1; i <= nl; ++i) {
+            ASSERT_EQ(got.A[i - 1], A(i)) << "m " << mk << " layer " << i;
+            ASSERT_EQ(got.D[i - 1], D(i)) << "m " << mk << " layer " << i;
+        }
+        float j1 = 0.0f;
+        BESS(mk, j1, 1);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(cache.bessel_at(mk, 1)), std::bit_cast<std::uint32_t>(j1));
+    };
+    for (int round = 0; round < 3; ++round) {
+        cache.use_layer_table(nl, E, PR, H, radius, bond);
+        cache.cache_layer_constants(m.data(), 80);
+        cache.cache_bessel_values(m.data(), 80, 1);
+        for (int k = 0; k < 80; k += 7) expect_exact(m[k]);
+        EXPECT_EQ(cache.layer_constants_cached(), 80);
+        const std::uint64_t clears = cache.clears();
+        cache.release_storage();
+        EXPECT_EQ(cache.layer_constants_cached(), 0);
+        EXPECT_EQ(cache.bessel_values_cached(), 0);
+        EXPECT_GT(cache.clears(), clears) << "what was cached before must not be taken as there";
+    }
+}
