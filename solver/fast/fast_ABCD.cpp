@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "ABCD.hpp"
 #include "abcd_system.hpp"
@@ -135,10 +136,11 @@ void solve_eight(const float (&m)[kBatchSystems], const LayerTable& PR, const La
                  LayerConstantsAtM* const (&out)[kBatchSystems]) {
     LayerSystemBatch<N> batch;
     zero_structural_zeros(batch);
-    for (int k = 0; k < kBatchSystems; ++k) {
-        assemble<N>(m[k], PR, E, H, RADIUS,
-                    [&batch, k](int r, int c, float v) { batch.entries[c - 1][r - 1][k] = v; });
-    }
+    std::fill_n(batch.entries[N][0], kBatchSystems, 1.0f);  // the right-hand side
+    assemble_eight_layer_systems(m, PR, E, layers_of_order<N>, H, RADIUS,
+                                 [&batch](int r, int c, const EightFloats& v) {
+                                     std::memcpy(batch.entries[c - 1][r - 1], &v, sizeof v);
+                                 });
     float b[kBatchSystems][N];
     const std::uint32_t solved = solve_layer_batch(batch, b);
     // Those that left the batch, two at a time.

@@ -196,3 +196,39 @@ TEST_P(SolveLayerBatch, UnrelatedSystemsPartWays) {
     }
     EXPECT_GT(copies_solved, 100) << "too few regular systems to say anything";
 }
+
+// The eight systems assembled at once are, lane by lane and bit by bit (the sign of a zero
+// included), the systems assembled one at a time: random structures, m from 1e-4 to 2000
+// (past the cap on the decay's exponent), and a Poisson's ratio of -0.
+TEST(AssembleEightLayerSystems, EachLaneIsTheSystemOfItsM) {
+    std::mt19937 gen(1218);
+    std::uniform_real_distribution<float> log_m(-4.0f, 3.3f);
+    for (int structure = 0; structure < 300; ++structure) {
+        RandomStructure s = random_structure(gen);
+        if (structure % 10 == 0) s.PR(1 + structure / 10 % s.nl) = -0.0f;
+        float m[kBatchSystems];
+        for (float& value : m) value = std::pow(10.0f, log_m(gen));
+        const int n = 4 * s.nl - 2;
+        std::uint32_t one[kBatchSystems][22][22] = {};
+        bool put_one[22][22] = {};
+        for (int k = 0; k < kBatchSystems; ++k) {
+            InterfaceTerms terms;
+            interface_terms(m[k], s.PR, s.E, s.nl, s.H, s.radius, terms);
+            assemble_layer_system(m[k], s.PR, s.nl, terms, [&](int r, int c, float v) {
+                one[k][r][c] = std::bit_cast<std::uint32_t>(v);
+                put_one[r][c] = true;
+            });
+        }
+        bool put_eight[22][22] = {};
+        assemble_eight_layer_systems(m, s.PR, s.E, s.nl, s.H, s.radius, [&](int r, int c, const EightFloats& v) {
+            put_eight[r][c] = true;
+            for (int k = 0; k < kBatchSystems; ++k) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(v[k]), one[k][r][c])
+                    << "structure " << structure << " row " << r << " column " << c << " m " << m[k];
+            }
+        });
+        for (int r = 1; r <= n; ++r) {
+            for (int c = 1; c <= n; ++c) EXPECT_EQ(put_eight[r][c], put_one[r][c]) << r << ", " << c;
+        }
+    }
+}
