@@ -4,6 +4,7 @@
 // (full inversion with MATIN) and its fast form, so both solve the very same system.
 
 #include <cmath>
+#include <cstring>
 
 #include "solver_tables.hpp"
 
@@ -141,11 +142,17 @@ void assemble_eight_layer_systems(const float (&m)[8], const LayerTable& PR, con
                                   Put&& put) {
     InterfaceTerms terms;
     interface_terms(m[0], PR, E, NL, H, RADIUS, terms);  // depths and ratios: the same for all
-    EightDoubles md;
+    // Whole vectors from arrays of floats: a vector put together lane by lane in memory would
+    // wait on its eight stores.
+    EightFloats lanes;
+    std::memcpy(&lanes, m, sizeof lanes);
+    const EightDoubles md = __builtin_convertvector(lanes, EightDoubles);
     EightDoubles decay[kInterfaces] = {};
-    for (int k = 0; k < 8; ++k) {
-        md[k] = m[k];
-        for (int i = 1; i <= NL - 1; ++i) decay[i - 1][k] = decay_factor(m[k], terms.lam[i - 1]);
+    for (int i = 1; i <= NL - 1; ++i) {
+        float factors[8];
+        for (int k = 0; k < 8; ++k) factors[k] = decay_factor(m[k], terms.lam[i - 1]);
+        std::memcpy(&lanes, factors, sizeof lanes);
+        decay[i - 1] = __builtin_convertvector(lanes, EightDoubles);
     }
     abcd_detail::assemble_entries(md, decay, PR, NL, terms, [&put](int r, int c, const EightDoubles& v) {
         const EightFloats f = __builtin_convertvector(v, EightFloats);

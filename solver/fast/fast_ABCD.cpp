@@ -6,6 +6,7 @@
 
 #include "ABCD.hpp"
 #include "abcd_system.hpp"
+#include "kernels/dispatch.hpp"
 #include "kernels/instruction_set.hpp"
 #include "kernels/solve_layer_batch.hpp"
 #include "kernels/solve_layer_system.hpp"
@@ -130,17 +131,30 @@ void zero_structural_zeros(LayerSystemBatch<N>& batch) {
     }
 }
 
+// The batch's systems at eight values of m (assemble_eight_layer_systems) as a kernel: compiled
+// for the instruction set that solves them, its vectors of eight doubles fill whole registers
+// instead of pairs spilled to memory.
+template <int N>
+struct AssembleEight {
+    template <InstructionSet kSet>
+    static bool run(const float (&m)[kBatchSystems], const LayerTable& PR, const LayerTable& E,
+                    const LayerTable& H, const float& RADIUS, LayerSystemBatch<N>& batch) {
+        zero_structural_zeros(batch);
+        std::fill_n(batch.entries[N][0], kBatchSystems, 1.0f);  // the right-hand side
+        assemble_eight_layer_systems(m, PR, E, layers_of_order<N>, H, RADIUS,
+                                     [&batch](int r, int c, const EightFloats& v) {
+                                         std::memcpy(batch.entries[c - 1][r - 1], &v, sizeof v);
+                                     });
+        return true;
+    }
+};
+
 template <int N>
 void solve_eight(const float (&m)[kBatchSystems], const LayerTable& PR, const LayerTable& E,
                  const LayerTable& H, const float& RADIUS, const int& BOND,
                  LayerConstantsAtM* const (&out)[kBatchSystems]) {
     LayerSystemBatch<N> batch;
-    zero_structural_zeros(batch);
-    std::fill_n(batch.entries[N][0], kBatchSystems, 1.0f);  // the right-hand side
-    assemble_eight_layer_systems(m, PR, E, layers_of_order<N>, H, RADIUS,
-                                 [&batch](int r, int c, const EightFloats& v) {
-                                     std::memcpy(batch.entries[c - 1][r - 1], &v, sizeof v);
-                                 });
+    run_kernel<AssembleEight<N>>(preferred_instruction_set(), m, PR, E, H, RADIUS, batch);
     float b[kBatchSystems][N];
     const std::uint32_t solved = solve_layer_batch(batch, b);
     // Those that left the batch, two at a time.
