@@ -27,6 +27,9 @@ class HugePageMemory final : public std::pmr::memory_resource {
     static bool is_half(std::size_t bytes, std::size_t alignment) {
         return bytes <= kHalfHugePage && alignment <= kHalfHugePage;
     }
+    static bool is_one_page(std::size_t bytes, std::size_t alignment) {
+        return bytes <= kHugePage && alignment <= kHugePage;
+    }
 
     void* do_allocate(std::size_t bytes, std::size_t alignment) override {
         if (is_half(bytes, alignment)) {
@@ -40,12 +43,11 @@ class HugePageMemory final : public std::pmr::memory_resource {
             free_halves_.push_back(page + kHalfHugePage);
             return page;
         }
-        const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        if (size == kHugePage && alignment <= kHugePage) {
+        if (is_one_page(bytes, alignment)) {
             std::lock_guard<std::mutex> lock(lock_);
             return page_locked();
         }
-        return fresh(size, alignment > kHugePage ? alignment : kHugePage);
+        return fresh((bytes + kHugePage - 1) / kHugePage * kHugePage, alignment > kHugePage ? alignment : kHugePage);
     }
 
     void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override {
@@ -62,7 +64,7 @@ class HugePageMemory final : public std::pmr::memory_resource {
             give_back_locked(reinterpret_cast<void*>(address & ~(kHugePage - 1)));
             return;
         }
-        if ((bytes + kHugePage - 1) / kHugePage == 1 && alignment <= kHugePage) {
+        if (is_one_page(bytes, alignment)) {
             std::lock_guard<std::mutex> lock(lock_);
             give_back_locked(p);
             return;

@@ -26,31 +26,48 @@ std::vector<float> distinct_arguments(float from) {
     return v;
 }
 
+// A three-layer structure handed to a cache, and the check of its cached constants against
+// ABCD's own, bit for bit.
+struct ThreeLayers {
+    LayerTable E{"E"}, PR{"PR"}, H{"H"};
+    int nl = 3, bond = 2;
+    float radius = 0.0f;
+
+    ThreeLayers(const float (&moduli)[3], const float (&ratios)[3], float h1, float h2, float contact_radius)
+        : radius(contact_radius) {
+        for (int i = 1; i <= nl; ++i) {
+            E(i) = moduli[i - 1];
+            PR(i) = ratios[i - 1];
+        }
+        H(1) = h1;
+        H(2) = h2;
+    }
+
+    void hand_to(ValueCache& cache) const { cache.use_layer_table(nl, E, PR, H, radius, bond); }
+
+    void expect_abcd(ValueCache& cache, float m) const {
+        LayerConstants A("A"), B("B"), C("C"), D("D");
+        ABCD(m, PR, E, nl, H, radius, A, B, C, D, bond);
+        const LayerConstantsAtM& got = cache.layer_constants_at(m);
+        for (int i = 1; i <= nl; ++i) {
+            ASSERT_EQ(got.A[i - 1], A(i)) << "m " << m << " layer " << i;
+            ASSERT_EQ(got.B[i - 1], B(i)) << "m " << m << " layer " << i;
+            ASSERT_EQ(got.C[i - 1], C(i)) << "m " << m << " layer " << i;
+            ASSERT_EQ(got.D[i - 1], D(i)) << "m " << m << " layer " << i;
+        }
+    }
+};
+
 }  // namespace
 
 TEST(RememberedValues, LayerConstantsStayExactPastTheMemorysSize) {
     ValueCache cache;
-    LayerTable E("E"), PR("PR"), H("H");
-    E(1) = 3000, E(2) = 300, E(3) = 50;
-    PR(1) = 0.35f, PR(2) = 0.35f, PR(3) = 0.4f;
-    H(1) = 100, H(2) = 250;
-    const int nl = 3, bond = 2;
-    const float radius = 126.15662f;
+    const ThreeLayers s({3000, 300, 50}, {0.35f, 0.35f, 0.4f}, 100, 250, 126.15662f);
     cache.forget();
-    cache.use_layer_table(nl, E, PR, H, radius, bond);
+    s.hand_to(cache);
 
     const std::vector<float> m = distinct_arguments(0.5f);
-    const auto expect_abcd = [&](float mk) {
-        LayerConstants A("A"), B("B"), C("C"), D("D");
-        ABCD(mk, PR, E, nl, H, radius, A, B, C, D, bond);
-        const LayerConstantsAtM& got = cache.layer_constants_at(mk);
-        for (int i = 1; i <= nl; ++i) {
-            ASSERT_EQ(got.A[i - 1], A(i)) << "m " << mk << " layer " << i;
-            ASSERT_EQ(got.B[i - 1], B(i)) << "m " << mk << " layer " << i;
-            ASSERT_EQ(got.C[i - 1], C(i)) << "m " << mk << " layer " << i;
-            ASSERT_EQ(got.D[i - 1], D(i)) << "m " << mk << " layer " << i;
-        }
-    };
+    const auto expect_abcd = [&](float mk) { s.expect_abcd(cache, mk); };
     std::mt19937 gen(1216);
     for (int start = 0; start < kArguments; start += 10) {
         cache.cache_layer_constants(m.data() + start, 10);
@@ -118,27 +135,16 @@ TEST(RememberedValues, BesselValuesStayExactPastTheMemorysSize) {
 // before is found, the counter of fresh starts says so, and the values are the routines' own.
 TEST(RememberedValues, StorageGivenBackComesBackEmptyAndExact) {
     ValueCache cache;
-    LayerTable E("E"), PR("PR"), H("H");
-    E(1) = 4000, E(2) = 400, E(3) = 60;
-    PR(1) = 0.35f, PR(2) = 0.3f, PR(3) = 0.45f;
-    H(1) = 120, H(2) = 300;
-    const int nl = 3, bond = 2;
-    const float radius = 150.0f;
+    const ThreeLayers s({4000, 400, 60}, {0.35f, 0.3f, 0.45f}, 120, 300, 150.0f);
     const std::vector<float> m = distinct_arguments(0.8f);
     const auto expect_exact = [&](float mk) {
-        LayerConstants A("A"), B("B"), C("C"), D("D");
-        ABCD(mk, PR, E, nl, H, radius, A, B, C, D, bond);
-        const LayerConstantsAtM& got = cache.layer_constants_at(mk);
-        for (int i = 1; i <= nl; ++i) {
-            ASSERT_EQ(got.A[i - 1], A(i)) << "m " << mk << " layer " << i;
-            ASSERT_EQ(got.D[i - 1], D(i)) << "m " << mk << " layer " << i;
-        }
+        s.expect_abcd(cache, mk);
         float j1 = 0.0f;
         BESS(mk, j1, 1);
         ASSERT_EQ(std::bit_cast<std::uint32_t>(cache.bessel_at(mk, 1)), std::bit_cast<std::uint32_t>(j1));
     };
     for (int round = 0; round < 3; ++round) {
-        cache.use_layer_table(nl, E, PR, H, radius, bond);
+        s.hand_to(cache);
         cache.cache_layer_constants(m.data(), 80);
         cache.cache_bessel_values(m.data(), 80, 1);
         for (int k = 0; k < 80; k += 7) expect_exact(m[k]);
